@@ -1,0 +1,32 @@
+// Connects the main window object to a host's loop: events to the key handlers, ticks to the
+// frame handler, and the viewer to the drawing.
+#pragma once
+
+#include "game/form.h"
+#include "platform/host.h"
+
+class Application : public platform::HostClient {
+ public:
+  explicit Application(TForm1& form) : form_(form) {}
+
+  void KeyDown(int virtual_key) override { form_.FormKeyDown(virtual_key); }
+  void KeyPress(char16_t character) override { form_.FormKeyPress(character); }
+  void KeyUp(int virtual_key) override { form_.FormKeyUp(virtual_key); }
+  void Frame(double seconds) override {
+    clock_ += seconds;
+    form_.GLCadencer1Progress(seconds, clock_);
+  }
+
+  const platform::Node& Scene() const override { return *form_.GLScene1; }
+  int ViewWidth() const override { return form_.GLSceneViewer1.Width; }
+  int ViewHeight() const override { return form_.GLSceneViewer1.Height; }
+  bool TakeRepaint() override {
+    const bool asked = form_.GLSceneViewer1.Invalidated;
+    form_.GLSceneViewer1.Invalidated = false;
+    return asked;
+  }
+
+ private:
+  TForm1& form_;
+  double clock_ = 0;
+};

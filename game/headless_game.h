@@ -1,0 +1,68 @@
+// The whole game without a window or a sound card: the caller gives the screen size, the seed,
+// every frame's time, key events and held keys; frames are drawn to memory or PNG, and the
+// sound is mixed offline for exactly each frame's time. Tests and the scripted-run tool use it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/form.h"
+#include "platform/assets.h"
+#include "platform/audio/wave_player.h"
+#include "platform/headless.h"
+
+class HeadlessGame {
+ public:
+  // The game's assets, loaded once per process; exits with a message when they are broken.
+  static const platform::Assets& SharedAssets();
+
+  // A fresh game: globals reset, the window created and its creation handler run, then the
+  // random generator seeded with `seed`. The window opens at the description's size and is
+  // given screen_width x screen_height when start-up maximises it.
+  HeadlessGame(int screen_width, int screen_height, uint64_t seed);
+  ~HeadlessGame();
+
+  // One frame of the given length; the sound advances by the same time.
+  void Frame(double seconds);
+  void Frames(int count, double seconds);
+
+  // A key goes down as the window reports it: key-down, then its character for Enter, Esc,
+  // Backspace and Tab; the key stays held until KeyUp.
+  void KeyDown(int virtual_key);
+  void KeyUp(int virtual_key);
+  // A character event alone.
+  void Char(char16_t character);
+  // Typed text, one character event each.
+  void Type(std::string_view utf8);
+  // Held state only, no events.
+  void Hold(int virtual_key) { host_.held.set(static_cast<size_t>(virtual_key & 0xFF)); }
+  void Release(int virtual_key) { host_.held.reset(static_cast<size_t>(virtual_key & 0xFF)); }
+  void SetActive(bool active) { host_.active = active; }
+
+  // Draws the current scene at the viewer's size.
+  std::vector<uint8_t> Render();
+  bool Shot(const std::string& path, std::string* error);
+
+  TForm1& form() { return *form_; }
+  platform::HeadlessHost& host() { return host_; }
+  platform::WavePlayer& sound() { return sound_; }
+  // Everything played so far, 48 kHz interleaved stereo.
+  const std::vector<float>& audio() const { return audio_; }
+  void RecordAudio(bool on) { recording_ = on; }
+
+ private:
+  platform::Canvas& CanvasForViewer();
+
+  platform::HeadlessHost host_;
+  platform::WavePlayer sound_;
+  std::unique_ptr<TForm1> form_;
+  std::unique_ptr<platform::Canvas> canvas_;
+  double clock_ = 0;
+  int64_t mixed_frames_ = 0;
+  bool recording_ = false;
+  std::vector<float> audio_;
+  std::vector<float> mix_buffer_;
+};

@@ -1,0 +1,256 @@
+#include "platform/audio/wave_player.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+#include "platform/audio/resampler.h"
+
+namespace platform {
+namespace {
+
+constexpr float kSampleScale = 1.0f / 32768.0f;
+
+// The limiter lets its gain recover towards 1 with a 100 ms time constant.
+const float kLimiterRelease = static_cast<float>(1.0 - std::exp(-1.0 / (0.1 * WavePlayer::kRate)));
+
+std::int16_t ToInt16(float x) {
+  const float scaled = std::nearbyint(x * 32768.0f);
+  return static_cast<std::int16_t>(std::clamp(scaled, -32768.0f, 32767.0f));
+}
+
+}  // namespace
+
+WavePlayer::WavePlayer(const WaveList& waves)
+    : clips_(static_cast<std::size_t>(waves.Count())),
+      voices_(kMaxVoices),
+      counts_scratch_(static_cast<std::size_t>(waves.Count())),
+      sounding_(std::make_unique<std::atomic<int>[]>(static_cast<std::size_t>(waves.Count()))) {
+  for (int i = 0; i < waves.Count(); ++i) {
+    Clip& clip = clips_[static_cast<std::size_t>(i)];
+    clip.channels = waves.Format(i).channels;
+    clip.looped = waves.Looped(i);
+    const std::vector<float> converted =
+        Resample(waves.Samples(i), clip.channels, waves.Format(i).rate, kRate, clip.looped);
+    clip.samples.resize(converted.size());
+    std::transform(converted.begin(), converted.end(), clip.samples.begin(), ToInt16);
+    clip.frames = static_cast<int>(clip.samples.size()) / clip.channels;
+    sounding_[static_cast<std::size_t>(i)].store(0, std::memory_order_relaxed);
+  }
+}
+
+WavePlayer::~WavePlayer() { CloseDevice(); }
+
+bool WavePlayer::OpenDevice() {
+  if (device_ != 0) return true;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    std::fprintf(stderr, "Brumvik: no sound output, the game runs silently (%s)\n",
+                 SDL_GetError());
+    silent_ = true;
+    return false;
+  }
+  SDL_AudioSpec want{};
+  want.freq = kRate;
+  want.format = AUDIO_F32SYS;
+  want.channels = kChannels;
+  want.samples = kDeviceFrames;
+  want.callback = &WavePlayer::DeviceCallback;
+  want.userdata = this;
+  // With no changes allowed, SDL converts to whatever the hardware wants behind the callback.
+  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+  if (device == 0) {
+    std::fprintf(stderr, "Brumvik: no sound output, the game runs silently (%s)\n",
+                 SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    silent_ = true;
+    return false;
+  }
+  device_ = device;
+  silent_ = false;
+  SDL_PauseAudioDevice(device_, 0);
+  return true;
+}
+
+void WavePlayer::CloseDevice() {
+  if (device_ == 0) return;
+  SDL_CloseAudioDevice(device_);  // waits for a running callback to return
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  device_ = 0;
+}
+
+void WavePlayer::CheckClip(int clip) const {
+  if (clip < 0 || clip >= ClipCount()) {
+    throw std::out_of_range("wave player: no clip with index " + std::to_string(clip));
+  }
+}
+
+void WavePlayer::Play(int clip) {
+  CheckClip(clip);
+  if (silent_) return;
+  requests_.Push({Request::Kind::kPlay, clip});  // a full queue drops the request
+}
+
+void WavePlayer::Stop(int clip) {
+  CheckClip(clip);
+  if (silent_) return;
+  requests_.Push({Request::Kind::kStop, clip});
+}
+
+void WavePlayer::Mix(float* out, int frames) {
+  if (device_ != 0) {
+    std::fill(out, out + static_cast<std::ptrdiff_t>(frames) * kChannels, 0.0f);
+    return;
+  }
+  MixBlock(out, frames);
+}
+
+int WavePlayer::SoundingInstances(int clip) const {
+  CheckClip(clip);
+  return sounding_[static_cast<std::size_t>(clip)].load(std::memory_order_relaxed);
+}
+
+void WavePlayer::DeviceCallback(void* self, std::uint8_t* stream, int bytes) {
+  const int frames = bytes / static_cast<int>(sizeof(float) * kChannels);
+  static_cast<WavePlayer*>(self)->MixBlock(reinterpret_cast<float*>(stream), frames);
+}
+
+// ---- Mixer side ---------------------------------------------------------------------------
+
+void WavePlayer::MixBlock(float* out, int frames) {
+  Request request;
+  while (requests_.Pop(&request)) {
+    if (request.kind == Request::Kind::kPlay) {
+      StartVoice(request.clip);
+    } else {
+      FadeOutClip(request.clip);
+    }
+  }
+  std::fill(out, out + static_cast<std::ptrdiff_t>(frames) * kChannels, 0.0f);
+  for (Voice& voice : voices_) {
+    if (voice.clip >= 0) MixVoice(voice, out, frames);
+  }
+  Limit(out, frames);
+  PublishCounts();
+}
+
+void WavePlayer::StartVoice(int clip) {
+  const Clip& c = clips_[static_cast<std::size_t>(clip)];
+  if (c.frames == 0) return;
+  if (c.looped) FadeOutClip(clip);  // one instance of a looped clip: restart it
+
+  // A free voice; else the one closest to the end of its fade; else the oldest single shot.
+  Voice* slot = nullptr;
+  for (Voice& v : voices_) {
+    if (v.clip < 0) {
+      slot = &v;
+      break;
+    }
+  }
+  if (slot == nullptr) {
+    for (Voice& v : voices_) {
+      if (v.fading && (slot == nullptr || v.fade_left < slot->fade_left)) slot = &v;
+    }
+  }
+  if (slot == nullptr) {
+    for (Voice& v : voices_) {
+      if (!clips_[static_cast<std::size_t>(v.clip)].looped &&
+          (slot == nullptr || v.started < slot->started)) {
+        slot = &v;
+      }
+    }
+  }
+  if (slot == nullptr) return;
+  *slot = Voice{clip, 0, false, 0, next_start_++};
+}
+
+void WavePlayer::FadeOutClip(int clip) {
+  for (Voice& v : voices_) {
+    if (v.clip == clip && !v.fading) {
+      v.fading = true;
+      v.fade_left = kFadeFrames;
+    }
+  }
+}
+
+void WavePlayer::MixVoice(Voice& voice, float* out, int frames) {
+  int done = 0;
+  while (done < frames && voice.clip >= 0) {
+    const Clip& c = clips_[static_cast<std::size_t>(voice.clip)];
+    int n = std::min(frames - done, c.frames - voice.position);
+    if (voice.fading) n = std::min(n, voice.fade_left);
+    const std::int16_t* src = c.samples.data() + static_cast<std::ptrdiff_t>(voice.position) * c.channels;
+    float* dst = out + static_cast<std::ptrdiff_t>(done) * kChannels;
+
+    if (!voice.fading) {
+      if (c.channels == 1) {
+        for (int i = 0; i < n; ++i) {
+          const float s = src[i] * kSampleScale;
+          dst[2 * i] += s;
+          dst[2 * i + 1] += s;
+        }
+      } else {
+        for (int i = 0; i < 2 * n; ++i) dst[i] += src[i] * kSampleScale;
+      }
+    } else {
+      // Linear ramp from full level down to 1/kFadeFrames over the fade's last frames.
+      for (int i = 0; i < n; ++i) {
+        const float gain =
+            static_cast<float>(voice.fade_left - i) * (kSampleScale / kFadeFrames);
+        const float left = src[i * c.channels] * gain;
+        const float right = src[i * c.channels + c.channels - 1] * gain;
+        dst[2 * i] += left;
+        dst[2 * i + 1] += right;
+      }
+      voice.fade_left -= n;
+    }
+
+    voice.position += n;
+    done += n;
+    if (voice.position == c.frames) {
+      if (c.looped) {
+        voice.position = 0;
+      } else {
+        voice.clip = -1;
+      }
+    }
+    if (voice.fading && voice.fade_left == 0) voice.clip = -1;
+  }
+}
+
+// A peak limiter at full scale: the gain stays exactly 1 while the mix fits in [-1, 1]; a louder
+// sum pulls the gain down at once to just fit, and the gain recovers smoothly afterwards, so
+// many loud clips together get quieter instead of clipping or wrapping around.
+void WavePlayer::Limit(float* out, int frames) {
+  float gain = limiter_gain_;
+  for (int i = 0; i < frames; ++i) {
+    float& left = out[2 * i];
+    float& right = out[2 * i + 1];
+    if (gain < 1.0f) {
+      gain += (1.0f - gain) * kLimiterRelease;
+      if (gain > 0.99999f) gain = 1.0f;
+    }
+    const float peak = std::max(std::abs(left), std::abs(right));
+    if (peak * gain > 1.0f) gain = 1.0f / peak;
+    if (gain < 1.0f) {
+      left = std::clamp(left * gain, -1.0f, 1.0f);
+      right = std::clamp(right * gain, -1.0f, 1.0f);
+    }
+  }
+  limiter_gain_ = gain;
+}
+
+void WavePlayer::PublishCounts() {
+  std::fill(counts_scratch_.begin(), counts_scratch_.end(), 0);
+  for (const Voice& v : voices_) {
+    if (v.clip >= 0 && !v.fading) ++counts_scratch_[static_cast<std::size_t>(v.clip)];
+  }
+  for (std::size_t i = 0; i < counts_scratch_.size(); ++i) {
+    sounding_[i].store(counts_scratch_[i], std::memory_order_relaxed);
+  }
+}
+
+}  // namespace platform

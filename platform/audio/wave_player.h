@@ -1,0 +1,114 @@
+// Plays the clips of a wave list: any number of overlapping single-shot sounds plus looped
+// music, mixed to 48000 Hz float stereo, either on SDL's audio device or offline into a buffer
+// for the headless harness (same mixing code, deterministic result).
+//
+// Threads: Play and Stop are called from the game thread and only post a request into a
+// lock-free queue; the mixer (SDL's audio thread, or Mix offline) takes the requests at the
+// start of each block it mixes. The mixer never allocates, locks or waits.
+//
+// Every clip is converted once, when the player is built, to 48000 Hz 16-bit (mono clips stay
+// mono and are mixed to both sides equally): about 11 MB per minute of stereo music.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/audio/request_queue.h"
+#include "platform/audio/wave_list.h"
+
+namespace platform {
+
+class WavePlayer {
+ public:
+  static constexpr int kRate = 48000;        // output frames per second
+  static constexpr int kChannels = 2;        // output is interleaved left/right floats
+  static constexpr int kMaxVoices = 64;      // clip instances sounding at once
+  static constexpr int kFadeFrames = 240;    // a stopped instance fades out over 5 ms
+  static constexpr int kDeviceFrames = 1024; // SDL device buffer, frames
+
+  // Converts every clip of `waves`; the list is not used afterwards.
+  explicit WavePlayer(const WaveList& waves);
+  ~WavePlayer();  // closes the device if open
+  WavePlayer(const WavePlayer&) = delete;
+  WavePlayer& operator=(const WavePlayer&) = delete;
+
+  // Opens SDL's default audio device and starts playback, initialising SDL's audio subsystem
+  // as needed. If no device can be opened, writes one line to stderr, returns false and from
+  // then on every Play and Stop does nothing. Returns true if a device is (already) open.
+  bool OpenDevice();
+  void CloseDevice();
+  bool DeviceOpen() const { return device_ != 0; }
+  bool Silent() const { return silent_; }  // a device was asked for and none could be opened
+
+  // Requests from the game thread; each returns at once. `clip` is an index of the wave list
+  // (std::out_of_range otherwise).
+  // A single-shot clip starts a new instance; earlier ones go on. When all voices are busy the
+  // oldest single-shot instance is cut off. A looped clip stops (fades) the instance sounding
+  // and starts again from its beginning; it repeats until stopped.
+  void Play(int clip);
+  // Stops every instance of the clip, each fading out over kFadeFrames.
+  void Stop(int clip);
+
+  // Offline mixing for when no device is open: takes the pending requests, then writes
+  // `frames` frames of interleaved stereo to `out`. Successive calls continue the same stream,
+  // however it is cut into calls. While a device is open the device owns the mixer and this
+  // writes silence.
+  void Mix(float* out, int frames);
+
+  // Instances of `clip` sounding (not fading out) after the last mixed block. Exact in offline
+  // use; while a device plays it lags the requests by up to a device buffer.
+  int SoundingInstances(int clip) const;
+
+  int ClipCount() const { return static_cast<int>(clips_.size()); }
+  // Length of a clip after conversion to kRate, frames.
+  int ConvertedFrames(int clip) const { return clips_.at(clip).frames; }
+
+ private:
+  struct Clip {
+    std::vector<std::int16_t> samples;  // interleaved, `channels` per frame, at kRate
+    int channels = 1;
+    int frames = 0;
+    bool looped = false;
+  };
+  struct Voice {
+    int clip = -1;  // -1: free
+    int position = 0;
+    bool fading = false;
+    int fade_left = 0;  // frames of fade-out still to play
+    std::uint64_t started = 0;
+  };
+  struct Request {
+    enum class Kind : std::uint8_t { kPlay, kStop } kind = Kind::kPlay;
+    int clip = 0;
+  };
+
+  static void DeviceCallback(void* self, std::uint8_t* stream, int bytes);
+  void CheckClip(int clip) const;
+
+  // Mixer side: only the thread that mixes touches these.
+  void MixBlock(float* out, int frames);
+  void StartVoice(int clip);
+  void FadeOutClip(int clip);
+  void MixVoice(Voice& voice, float* out, int frames);
+  void Limit(float* out, int frames);
+  void PublishCounts();
+
+  std::vector<Clip> clips_;
+  RequestQueue<Request, 256> requests_;
+
+  std::vector<Voice> voices_;
+  std::uint64_t next_start_ = 0;
+  float limiter_gain_ = 1.0f;
+  std::vector<int> counts_scratch_;
+
+  // Mixer to game thread: instances per clip after the last block.
+  std::unique_ptr<std::atomic<int>[]> sounding_;
+
+  // Game thread only.
+  std::uint32_t device_ = 0;
+  bool silent_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,43 @@
+// What the game needs of its window, and what a window's loop drives. Two hosts implement it:
+// the real SDL window (sdl_window.h) and the headless one for tests and scripted runs
+// (headless.h).
+#pragma once
+
+namespace platform {
+
+class Node;
+
+class Host {
+ public:
+  virtual ~Host() = default;
+  // True while the window has input focus.
+  virtual bool IsActive() const = 0;
+  // Maximises the window and keeps the player from resizing it afterwards.
+  virtual void Maximize() = 0;
+  // The drawable area in pixels.
+  virtual int ClientWidth() const = 0;
+  virtual int ClientHeight() const = 0;
+  // True while the key or mouse button (a virtual-key code) is held at the moment of the call.
+  virtual bool IsKeyDown(int virtual_key) const = 0;
+  // Ends the loop after the current frame.
+  virtual void Close() = 0;
+};
+
+class HostClient {
+ public:
+  virtual ~HostClient() = default;
+  virtual void KeyDown(int virtual_key) = 0;
+  virtual void KeyPress(char16_t character) = 0;
+  virtual void KeyUp(int virtual_key) = 0;
+  // Once per drawn frame with the seconds since the previous call.
+  virtual void Frame(double seconds) = 0;
+
+  // The viewer: the tree to draw and the size it is laid out for.
+  virtual const Node& Scene() const = 0;
+  virtual int ViewWidth() const = 0;
+  virtual int ViewHeight() const = 0;
+  // True once after the game asked for a repaint.
+  virtual bool TakeRepaint() = 0;
+};
+
+}  // namespace platform

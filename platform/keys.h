@@ -1,0 +1,28 @@
+// Keyboard codes. The game speaks Windows-style virtual-key codes (arrows 0x25..0x28, Esc 0x1B,
+// Space 0x20, letters 'A'..'Z', digits '0'..'9', mouse buttons 0x01 and 0x02), so key codes are
+// the same on every platform and in input scripts. Letters follow the key's position (the US
+// layout), whatever layout types the characters.
+#pragma once
+
+#include <string_view>
+
+namespace platform {
+
+namespace vk {
+constexpr int kLeftButton = 0x01, kRightButton = 0x02, kBack = 0x08, kTab = 0x09,
+              kReturn = 0x0D, kShift = 0x10, kControl = 0x11, kMenu = 0x12, kEscape = 0x1B,
+              kSpace = 0x20, kLeft = 0x25, kUp = 0x26, kRight = 0x27, kDown = 0x28;
+}
+
+// The virtual-key code of an SDL scancode, 0 when the game has no code for it.
+int VirtualKeyFromScancode(int sdl_scancode);
+
+// The character a key produces by itself that SDL's text input does not report
+// (Enter 0x0D, Esc 0x1B, Backspace 0x08, Tab 0x09), or 0.
+char16_t ControlCharOfKey(int virtual_key);
+
+// Names used by input scripts: "Left", "Enter", "Esc", "Space", "A", "1", "F1", "LButton", ...
+// (case-insensitive) or a number such as 0x25. Returns 0 when unknown.
+int VirtualKeyFromName(std::string_view name);
+
+}  // namespace platform

@@ -1,0 +1,27 @@
+#include "platform/random.h"
+
+#include <chrono>
+#include <random>
+
+namespace platform {
+
+namespace {
+std::mt19937_64& Generator() {
+  static std::mt19937_64 gen(0);
+  return gen;
+}
+}  // namespace
+
+void Randomize() {
+  SeedRandom(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+             static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+}
+
+void SeedRandom(uint64_t seed) { Generator().seed(seed); }
+
+int RandomInt(int n) {
+  if (n <= 0) return 0;
+  return std::uniform_int_distribution<int>(0, n - 1)(Generator());
+}
+
+}  // namespace platform

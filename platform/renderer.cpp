@@ -1,0 +1,86 @@
+#include "platform/renderer.h"
+
+#include <SDL.h>
+
+namespace platform {
+
+namespace {
+
+SDL_Texture* MakeTexture(SDL_Renderer* r, const Image& image, bool blend, std::string* error) {
+  SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC,
+                                     image.width, image.height);
+  if (!t) {
+    *error = SDL_GetError();
+    return nullptr;
+  }
+  SDL_UpdateTexture(t, nullptr, image.rgba.data(), image.width * 4);
+  SDL_SetTextureBlendMode(t, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+  SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  return t;
+}
+
+Uint8 ToByte(float v) {
+  return static_cast<Uint8>(v <= 0 ? 0 : v >= 1 ? 255 : v * 255 + 0.5f);
+}
+
+}  // namespace
+
+Renderer::Renderer(SDL_Renderer* sdl, const Assets& assets) : sdl_(sdl), assets_(assets) {
+  for (size_t i = 0; i < assets.materials.size() && error_.empty(); ++i) {
+    const Material& m = assets.materials.at(i);
+    std::string why;
+    textures_.push_back(MakeTexture(sdl, m.image, m.transparent, &why));
+    if (!textures_.back()) error_ = "texture '" + m.name + "': " + why;
+  }
+  if (error_.empty()) {
+    std::string why;
+    font_texture_ = MakeTexture(sdl, assets.font.atlas(), true, &why);
+    if (!font_texture_) error_ = "font texture: " + why;
+  }
+}
+
+Renderer::~Renderer() {
+  for (SDL_Texture* t : textures_)
+    if (t) SDL_DestroyTexture(t);
+  if (font_texture_) SDL_DestroyTexture(font_texture_);
+}
+
+bool Renderer::ok(std::string* error) const {
+  if (error_.empty()) return true;
+  *error = error_;
+  return false;
+}
+
+void Renderer::Draw(const Node& root) {
+  SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+  SDL_RenderClear(sdl_);
+  if (error_.empty()) DrawNode(root);
+}
+
+void Renderer::DrawNode(const Node& node) {
+  if (!node.visible) return;
+  if (node.kind() == NodeKind::Sprite) {
+    const auto& s = static_cast<const Sprite&>(node);
+    if (s.material) {
+      const SDL_FRect dst{s.position.x - s.width / 2, s.position.y - s.height / 2, s.width,
+                          s.height};
+      // Our rotation turns counter-clockwise on screen; SDL's turns clockwise.
+      SDL_RenderCopyExF(sdl_, textures_[s.material->index], nullptr, &dst, -s.rotation, nullptr,
+                        SDL_FLIP_NONE);
+    }
+  } else if (node.kind() == NodeKind::Text) {
+    const auto& t = static_cast<const Text&>(node);
+    quads_.clear();
+    LayoutText(assets_.font, t, &quads_);
+    SDL_SetTextureColorMod(font_texture_, ToByte(t.color.r), ToByte(t.color.g), ToByte(t.color.b));
+    SDL_SetTextureAlphaMod(font_texture_, ToByte(t.color.a));
+    for (const GlyphQuad& q : quads_) {
+      const SDL_Rect src{q.glyph->atlas_x, q.glyph->atlas_y, q.glyph->width, q.glyph->height};
+      const SDL_FRect dst{q.x, q.y, q.width, q.height};
+      SDL_RenderCopyF(sdl_, font_texture_, &src, &dst);
+    }
+  }
+  for (size_t i = 0; i < node.child_count(); ++i) DrawNode(*node.child(i));
+}
+
+}  // namespace platform

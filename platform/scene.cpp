@@ -1,0 +1,34 @@
+#include "platform/scene.h"
+
+#include <algorithm>
+
+namespace platform {
+
+Node* Node::FindChild(std::string_view name) const {
+  for (const auto& c : children_) {
+    if (c->name_ == name) return c.get();
+  }
+  return nullptr;
+}
+
+void Node::AddChild(std::unique_ptr<Node> node) {
+  node->parent_ = this;
+  children_.push_back(std::move(node));
+}
+
+bool Node::DestroyChild(Node* node) {
+  auto it = std::find_if(children_.begin(), children_.end(),
+                         [node](const auto& c) { return c.get() == node; });
+  if (it == children_.end()) return false;
+  children_.erase(it);
+  return true;
+}
+
+bool Node::IsShown() const {
+  for (const Node* n = this; n; n = n->parent_) {
+    if (!n->visible) return false;
+  }
+  return true;
+}
+
+}  // namespace platform

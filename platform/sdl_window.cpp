@@ -1,0 +1,161 @@
+#include "platform/sdl_window.h"
+
+#include <SDL.h>
+
+#include "platform/font.h"
+#include "platform/keys.h"
+#include "platform/renderer.h"
+
+namespace platform {
+
+namespace {
+constexpr Uint32 kBackgroundWaitMs = 250;  // ticks per second while in the background: 4
+constexpr Uint32 kMaximizeWaitMs = 500;
+}  // namespace
+
+SdlWindow::SdlWindow() = default;
+
+SdlWindow::~SdlWindow() {
+  renderer_.reset();
+  if (sdl_renderer_) SDL_DestroyRenderer(sdl_renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool SdlWindow::Create(const Assets& assets, std::string* error) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    *error = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  const auto& w = assets.description.window;
+  window_ = SDL_CreateWindow(w.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             w.width, w.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+  if (!window_) {
+    *error = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+  const Image& icon = assets.icon;
+  if (!icon.rgba.empty()) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint8_t*>(icon.rgba.data()), icon.width, icon.height, 32, icon.width * 4,
+        SDL_PIXELFORMAT_ABGR8888);
+    if (s) {
+      SDL_SetWindowIcon(window_, s);
+      SDL_FreeSurface(s);
+    }
+  }
+  sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!sdl_renderer_) sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!sdl_renderer_) {
+    *error = std::string("cannot draw in the window: ") + SDL_GetError();
+    return false;
+  }
+  renderer_ = std::make_unique<Renderer>(sdl_renderer_, assets);
+  if (!renderer_->ok(error)) return false;
+  SDL_ShowWindow(window_);
+  SDL_StartTextInput();
+  return true;
+}
+
+void SdlWindow::Maximize() {
+  int w0, h0;
+  SDL_GetWindowSize(window_, &w0, &h0);
+  SDL_MaximizeWindow(window_);
+  // The window manager answers in its own time: wait briefly for the new size to arrive.
+  const Uint32 until = SDL_GetTicks() + kMaximizeWaitMs;
+  for (int w = w0, h = h0; w == w0 && h == h0 && SDL_GetTicks() < until;) {
+    SDL_PumpEvents();
+    SDL_Delay(10);
+    SDL_GetWindowSize(window_, &w, &h);
+  }
+  // SDL cannot remove only the maximise button; keeping the size fixed serves the same end.
+  SDL_SetWindowResizable(window_, SDL_FALSE);
+}
+
+int SdlWindow::ClientWidth() const {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(sdl_renderer_, &w, &h);
+  return w;
+}
+
+int SdlWindow::ClientHeight() const {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(sdl_renderer_, &w, &h);
+  return h;
+}
+
+bool SdlWindow::IsKeyDown(int virtual_key) const {
+  const Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
+  if (virtual_key == vk::kLeftButton) return buttons & SDL_BUTTON_LMASK;
+  if (virtual_key == vk::kRightButton) return buttons & SDL_BUTTON_RMASK;
+  int count = 0;
+  const Uint8* state = SDL_GetKeyboardState(&count);
+  for (int sc = 0; sc < count; ++sc) {
+    if (state[sc] && VirtualKeyFromScancode(sc) == virtual_key) return true;
+  }
+  return false;
+}
+
+void SdlWindow::Dispatch(HostClient& client, const SDL_Event& e, bool* exposed) {
+  switch (e.type) {
+    case SDL_QUIT:
+      closing_ = true;
+      break;
+    case SDL_KEYDOWN:
+      if (const int key = VirtualKeyFromScancode(e.key.keysym.scancode)) {
+        client.KeyDown(key);
+        if (const char16_t c = ControlCharOfKey(key)) client.KeyPress(c);
+      }
+      break;
+    case SDL_KEYUP:
+      if (const int key = VirtualKeyFromScancode(e.key.keysym.scancode)) client.KeyUp(key);
+      break;
+    case SDL_TEXTINPUT: {
+      const std::string_view text = e.text.text;
+      for (size_t i = 0; i < text.size();) {
+        const char32_t c = NextChar(text, &i);
+        if (c <= 0xFFFF) client.KeyPress(static_cast<char16_t>(c));
+      }
+      break;
+    }
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) active_ = true;
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) active_ = false;
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+          e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        *exposed = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlWindow::Run(HostClient& client) {
+  const double ticks_per_second = static_cast<double>(SDL_GetPerformanceFrequency());
+  Uint64 last = SDL_GetPerformanceCounter();
+  bool exposed = true;
+  while (!closing_) {
+    SDL_Event e;
+    if (!active_ && SDL_WaitEventTimeout(&e, kBackgroundWaitMs)) Dispatch(client, e, &exposed);
+    while (SDL_PollEvent(&e)) Dispatch(client, e, &exposed);
+    if (closing_) break;
+
+    const Uint64 now = SDL_GetPerformanceCounter();
+    client.Frame(static_cast<double>(now - last) / ticks_per_second);
+    last = now;
+
+    if (client.TakeRepaint() || exposed) {
+      // The frame keeps the size start-up laid it out for; SDL scales it to the window with
+      // its aspect kept.
+      SDL_RenderSetLogicalSize(sdl_renderer_, client.ViewWidth(), client.ViewHeight());
+      renderer_->Draw(client.Scene());
+      SDL_RenderPresent(sdl_renderer_);  // waits for the display's refresh
+      exposed = false;
+    } else if (active_) {
+      SDL_Delay(1);
+    }
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,336 @@
+#include "platform/audio/wave_player.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+
+#include "signal.h"
+
+namespace {
+
+using platform::WaveData;
+using platform::WaveList;
+using platform::WavePlayer;
+
+constexpr int kRate = WavePlayer::kRate;
+constexpr int kFade = WavePlayer::kFadeFrames;
+
+// Decoded 16-bit sound from integer sample values.
+WaveData Pcm(int channels, int rate, const std::vector<int>& values) {
+  WaveData data{{channels, rate, 16}, {}};
+  for (int v : values) data.samples.push_back(static_cast<float>(v) / 32768.0f);
+  return data;
+}
+
+std::vector<int> Constant(int frames, int value) { return std::vector<int>(static_cast<std::size_t>(frames), value); }
+
+// A distinct value per frame within +-limit, so shifted or dropped frames show.
+std::vector<int> Pattern(int frames, int limit) {
+  std::vector<int> v;
+  for (int i = 0; i < frames; ++i) v.push_back((i * 7919) % (2 * limit + 1) - limit);
+  return v;
+}
+
+float S(int value) { return static_cast<float>(value) / 32768.0f; }
+
+class PlayerTest : public ::testing::Test {
+ protected:
+  int Add(const std::string& name, WaveData data, bool looped) {
+    std::string error;
+    EXPECT_TRUE(waves_.Add(name, std::move(data), looped, &error)) << error;
+    return waves_.Count() - 1;
+  }
+
+  WavePlayer& Player() {
+    if (!player_) player_.emplace(waves_);
+    return *player_;
+  }
+
+  // Mixes `frames` frames, cut into calls of the given sizes (repeated).
+  std::vector<float> Mix(int frames, const std::vector<int>& chunks = {4096}) {
+    std::vector<float> out(static_cast<std::size_t>(frames) * 2, 99.0f);
+    int done = 0;
+    for (std::size_t c = 0; done < frames; ++c) {
+      const int n = std::min(chunks[c % chunks.size()], frames - done);
+      Player().Mix(out.data() + 2 * done, n);
+      done += n;
+    }
+    return out;
+  }
+
+  WaveList waves_;
+  std::optional<WavePlayer> player_;
+};
+
+// ---- One clip -----------------------------------------------------------------------------
+
+TEST_F(PlayerTest, ClipAtOutputRateComesOutExactlyOnBothSides) {
+  const std::vector<int> values = Pattern(1000, 30000);
+  const int clip = Add("beep", Pcm(1, 48000, values), false);
+  // The same stream however the harness cuts it into frames.
+  for (const std::vector<int>& chunks : {std::vector<int>{1500}, std::vector<int>{1, 7, 333, 800}}) {
+    Player().Play(clip);
+    const std::vector<float> out = Mix(1500, chunks);
+    for (int i = 0; i < 1500; ++i) {
+      const float expected = i < 1000 ? S(values[static_cast<std::size_t>(i)]) : 0.0f;
+      ASSERT_EQ(out[2 * i], expected) << "left, frame " << i;
+      ASSERT_EQ(out[2 * i + 1], expected) << "right, frame " << i;
+    }
+    EXPECT_EQ(Player().SoundingInstances(clip), 0);
+  }
+}
+
+TEST_F(PlayerTest, StereoClipKeepsItsSides) {
+  std::vector<int> values;
+  for (int i = 0; i < 300; ++i) {
+    values.push_back(i * 50);
+    values.push_back(-i * 30);
+  }
+  const int clip = Add("music", Pcm(2, 48000, values), false);
+  Player().Play(clip);
+  const std::vector<float> out = Mix(300);
+  for (int i = 0; i < 300; ++i) {
+    ASSERT_EQ(out[2 * i], S(i * 50));
+    ASSERT_EQ(out[2 * i + 1], S(-i * 30));
+  }
+}
+
+TEST_F(PlayerTest, ClipAtLowerRateKeepsLengthAndPitch) {
+  WaveData sine{{1, 22050, 16}, signal_check::Sine(441.0, 22050, 11025, 0.5)};
+  const int clip = Add("tone", std::move(sine), false);
+  EXPECT_EQ(Player().ConvertedFrames(clip), 24000);  // half a second at 48000 Hz
+
+  Player().Play(clip);
+  const std::vector<float> first = Mix(23990);
+  EXPECT_EQ(Player().SoundingInstances(clip), 1);
+  const std::vector<float> rest = Mix(1010);
+  EXPECT_EQ(Player().SoundingInstances(clip), 0);
+
+  std::vector<float> out = first;
+  out.insert(out.end(), rest.begin(), rest.end());
+  const auto left = signal_check::Channel(out, 2, 0, 0, 25000);
+  const auto right = signal_check::Channel(out, 2, 1, 0, 25000);
+  EXPECT_EQ(left, right);
+  EXPECT_NEAR(signal_check::ZeroCrossingFrequency(left, kRate), 441.0, 0.05);
+  EXPECT_TRUE(std::all_of(left.begin() + 24000, left.end(), [](float s) { return s == 0.0f; }));
+  const float last_loud = *std::max_element(left.begin() + 23800, left.begin() + 24000);
+  EXPECT_GT(last_loud, 0.4f);
+}
+
+// ---- Many instances -------------------------------------------------------------------------
+
+TEST_F(PlayerTest, RepeatedShotsOverlapAndSum) {
+  const std::vector<int> values = Pattern(3000, 3000);
+  const int clip = Add("beep1", Pcm(1, 48000, values), false);
+  // Ten requests 100 frames apart: each starts at the next mixed block.
+  std::vector<float> out;
+  for (int k = 0; k < 10; ++k) {
+    Player().Play(clip);
+    const std::vector<float> block = Mix(100);
+    out.insert(out.end(), block.begin(), block.end());
+  }
+  EXPECT_EQ(Player().SoundingInstances(clip), 10);
+  const std::vector<float> tail = Mix(3100);
+  out.insert(out.end(), tail.begin(), tail.end());
+  EXPECT_EQ(Player().SoundingInstances(clip), 0);
+
+  for (int i = 0; i < 4000; ++i) {
+    int sum = 0;
+    for (int k = 0; k < 10; ++k) {
+      const int at = i - 100 * k;
+      if (at >= 0 && at < 3000) sum += values[static_cast<std::size_t>(at)];
+    }
+    ASSERT_EQ(out[2 * i], S(sum)) << "frame " << i;
+    ASSERT_EQ(out[2 * i + 1], S(sum)) << "frame " << i;
+  }
+}
+
+TEST_F(PlayerTest, StopFadesOutEveryInstanceOfThatClipOnly) {
+  const int hum = Add("hum", Pcm(1, 48000, Constant(48000, 8192)), false);
+  const int other = Add("other", Pcm(1, 48000, Constant(48000, 1024)), false);
+  for (int i = 0; i < 3; ++i) Player().Play(hum);
+  Player().Play(other);
+  Mix(1000);
+  EXPECT_EQ(Player().SoundingInstances(hum), 3);
+
+  Player().Stop(hum);
+  Player().Stop(hum);  // stopping again changes nothing
+  const std::vector<float> out = Mix(1000);
+  EXPECT_EQ(Player().SoundingInstances(hum), 0);
+  EXPECT_EQ(Player().SoundingInstances(other), 1);
+  for (int i = 0; i < 1000; ++i) {
+    // 3 x 0.25 ramping down linearly over the fade, the other clip untouched.
+    const float fading = i < kFade ? 0.75f * static_cast<float>(kFade - i) / kFade : 0.0f;
+    ASSERT_NEAR(out[2 * i], fading + S(1024), 1e-6) << "frame " << i;
+    ASSERT_EQ(out[2 * i], out[2 * i + 1]);
+  }
+  // The fade has no step: neighbouring frames differ by one ramp step at most.
+  for (int i = 1; i < 1000; ++i) ASSERT_LE(std::abs(out[2 * i] - out[2 * i - 2]), 0.75f / kFade + 1e-6f);
+}
+
+TEST_F(PlayerTest, StopOfSilentClipDoesNothing) {
+  const int music = Add("deadMusic", Pcm(1, 48000, Constant(100, 1000)), true);
+  const int beep = Add("beep1", Pcm(1, 48000, Constant(100, 2000)), false);
+  Player().Play(beep);
+  Player().Stop(music);
+  const std::vector<float> out = Mix(100);
+  EXPECT_EQ(out[198], S(2000));
+  EXPECT_EQ(Player().SoundingInstances(beep), 1);
+}
+
+TEST_F(PlayerTest, FullPoolCutsOffTheOldestShotButNotMusic) {
+  const int music = Add("menu", Pcm(1, 48000, Constant(10000, 100)), true);
+  const int first = Add("first", Pcm(1, 48000, Constant(10000, 100)), false);
+  const int beep = Add("beep1", Pcm(1, 48000, Constant(10000, 100)), false);
+  Player().Play(music);
+  Player().Play(first);
+  Mix(10);
+  for (int i = 0; i < WavePlayer::kMaxVoices - 1; ++i) Player().Play(beep);
+  Mix(10);
+  EXPECT_EQ(Player().SoundingInstances(music), 1);
+  EXPECT_EQ(Player().SoundingInstances(first), 0);
+  EXPECT_EQ(Player().SoundingInstances(beep), WavePlayer::kMaxVoices - 1);
+}
+
+// ---- Looped clips ---------------------------------------------------------------------------
+
+TEST_F(PlayerTest, LoopRepeatsSeamlesslyPastItsEnd) {
+  const std::vector<int> values = Pattern(1000, 20000);
+  const int clip = Add("game", Pcm(1, 48000, values), true);
+  Player().Play(clip);
+  const std::vector<float> out = Mix(3500, {333});
+  for (int i = 0; i < 3500; ++i) {
+    ASSERT_EQ(out[2 * i], S(values[static_cast<std::size_t>(i % 1000)])) << "frame " << i;
+  }
+  EXPECT_EQ(Player().SoundingInstances(clip), 1);
+}
+
+TEST_F(PlayerTest, PlayingALoopAgainRestartsItFromTheBeginning) {
+  const std::vector<int> values = Pattern(4000, 10000);
+  const int clip = Add("game", Pcm(1, 48000, values), true);
+  Player().Play(clip);
+  Mix(1000);
+  Player().Play(clip);
+  const std::vector<float> out = Mix(2000);
+  EXPECT_EQ(Player().SoundingInstances(clip), 1);
+  for (int i = 0; i < 2000; ++i) {
+    // The old instance fades out under the restarted one.
+    const float old = i < kFade ? S(values[static_cast<std::size_t>(1000 + i)]) *
+                                      static_cast<float>(kFade - i) / kFade
+                                : 0.0f;
+    ASSERT_NEAR(out[2 * i], S(values[static_cast<std::size_t>(i)]) + old, 1e-6) << "frame " << i;
+  }
+}
+
+TEST_F(PlayerTest, StoppedLoopStaysSilent) {
+  const int clip = Add("records", Pcm(2, 48000, Constant(2000, 5000)), true);
+  Player().Play(clip);
+  Mix(500);
+  Player().Stop(clip);
+  const std::vector<float> out = Mix(5000);
+  EXPECT_TRUE(std::all_of(out.begin() + 2 * kFade, out.end(), [](float s) { return s == 0.0f; }));
+  EXPECT_EQ(Player().SoundingInstances(clip), 0);
+}
+
+// ---- Loudness ------------------------------------------------------------------------------
+
+TEST_F(PlayerTest, ManyLoudClipsStayWithinFullScaleAndRecover) {
+  std::vector<int> square;
+  for (int i = 0; i < 9600; ++i) square.push_back((i / 48) % 2 ? -32768 : 32767);
+  const int loud = Add("crash1", Pcm(1, 48000, Constant(9600, 29000)), false);
+  const int buzz = Add("buzz", Pcm(1, 22050, square), false);  // resampled: overshoots too
+  const int quiet = Add("letter", Pcm(1, 48000, Pattern(500, 5000)), false);
+  for (int i = 0; i < 20; ++i) Player().Play(loud);
+  for (int i = 0; i < 5; ++i) Player().Play(buzz);
+  const std::vector<float> out = Mix(48000, {1024});
+  for (float s : out) ASSERT_TRUE(s >= -1.0f && s <= 1.0f) << s;
+  // 20 positive clips never wrap round to negative; the limiter takes the sum to full scale.
+  const std::vector<float> head(out.begin(), out.begin() + 2 * 96);
+  EXPECT_TRUE(std::all_of(head.begin(), head.end(), [](float s) { return s > 0.5f; }));
+  EXPECT_EQ(*std::max_element(out.begin(), out.end()), 1.0f);
+
+  // A second later the gain is back at 1: a quiet clip comes out exactly.
+  Mix(48000);
+  Player().Play(quiet);
+  const std::vector<float> after = Mix(500);
+  const std::vector<int> values = Pattern(500, 5000);
+  for (int i = 0; i < 500; ++i) ASSERT_EQ(after[2 * i], S(values[static_cast<std::size_t>(i)]));
+}
+
+// ---- Requests and output device ----------------------------------------------------------------
+
+TEST_F(PlayerTest, BadClipIndexIsRejected) {
+  Add("beep1", Pcm(1, 48000, {1}), false);
+  EXPECT_THROW(Player().Play(1), std::out_of_range);
+  EXPECT_THROW(Player().Stop(-1), std::out_of_range);
+  EXPECT_THROW(Player().SoundingInstances(5), std::out_of_range);
+}
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value, 1);
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST_F(PlayerTest, WithoutOutputEveryRequestDoesNothing) {
+  const int music = Add("menu", Pcm(1, 48000, Constant(1000, 1000)), true);
+  const int beep = Add("beep1", Pcm(1, 48000, Constant(1000, 1000)), false);
+  ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
+
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(Player().OpenDevice());
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_NE(said.find("no sound output"), std::string::npos) << said;
+  EXPECT_TRUE(Player().Silent());
+  EXPECT_FALSE(Player().DeviceOpen());
+
+  for (int i = 0; i < 1000; ++i) {
+    Player().Play(music);
+    Player().Play(beep);
+    Player().Stop(music);
+  }
+  const std::vector<float> out = Mix(1000);
+  EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float s) { return s == 0.0f; }));
+  EXPECT_EQ(Player().SoundingInstances(beep), 0);
+  Player().CloseDevice();  // harmless without a device
+}
+
+TEST_F(PlayerTest, DummyDeviceOpensAndClosesAndHandsBackTheMixer) {
+  const int beep = Add("beep1", Pcm(1, 48000, Constant(1000, 1000)), false);
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  ASSERT_TRUE(Player().OpenDevice());
+  EXPECT_TRUE(Player().DeviceOpen());
+  EXPECT_TRUE(Player().OpenDevice());  // already open
+  for (int i = 0; i < 500; ++i) Player().Play(beep);  // more than the queue holds: some dropped
+  // The device owns the mixer: offline mixing gives silence instead of racing it.
+  const std::vector<float> during = Mix(256);
+  EXPECT_TRUE(std::all_of(during.begin(), during.end(), [](float s) { return s == 0.0f; }));
+  Player().CloseDevice();
+  EXPECT_FALSE(Player().DeviceOpen());
+  EXPECT_FALSE(Player().Silent());
+  // Offline again: the next mix plays (stolen or fresh voices, each at 1000 or the limit).
+  Mix(2000);  // let whatever the device left sound out
+  Player().Play(beep);
+  const std::vector<float> after = Mix(10);
+  EXPECT_EQ(after[0], S(1000));
+}
+
+}  // namespace

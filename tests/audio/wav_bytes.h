@@ -25,14 +25,21 @@ inline void Put32(Bytes& b, std::uint32_t v) {
   Put16(b, v >> 16);
 }
 
-inline void PutId(Bytes& b, const char* id) { b.insert(b.end(), id, id + 4); }
+inline void PutId(Bytes& b, const char* id) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(id[i]));
+}
+
+// Appends element by element (GCC 12 misreports range inserts into byte vectors at -O2).
+inline void Append(Bytes& b, const Bytes& more) {
+  for (std::uint8_t x : more) b.push_back(x);
+}
 
 // One chunk: id, size, body and the pad byte after an odd-sized body.
 inline Bytes Chunk(const char* id, const Bytes& body) {
   Bytes b;
   PutId(b, id);
   Put32(b, static_cast<std::uint32_t>(body.size()));
-  b.insert(b.end(), body.begin(), body.end());
+  Append(b, body);
   if (body.size() % 2 != 0) b.push_back(0);
   return b;
 }
@@ -67,11 +74,11 @@ inline Bytes ExtensibleFmtBody(int channels, int rate, int bits, int subformat) 
 inline Bytes Riff(std::initializer_list<Bytes> chunks) {
   Bytes body;
   PutId(body, "WAVE");
-  for (const Bytes& c : chunks) body.insert(body.end(), c.begin(), c.end());
+  for (const Bytes& c : chunks) Append(body, c);
   Bytes b;
   PutId(b, "RIFF");
   Put32(b, static_cast<std::uint32_t>(body.size()));
-  b.insert(b.end(), body.begin(), body.end());
+  Append(b, body);
   return b;
 }
 

@@ -97,7 +97,7 @@ Bytes WithRiffSize(Bytes file, std::uint32_t size) {
 }
 
 Bytes Appended(Bytes file, const Bytes& extra) {
-  file.insert(file.end(), extra.begin(), extra.end());
+  Append(file, extra);
   return file;
 }
 

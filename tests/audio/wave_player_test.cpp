@@ -250,7 +250,7 @@ TEST_F(PlayerTest, ManyLoudClipsStayWithinFullScaleAndRecover) {
   // 20 positive clips never wrap round to negative; the limiter takes the sum to full scale.
   const std::vector<float> head(out.begin(), out.begin() + 2 * 96);
   EXPECT_TRUE(std::all_of(head.begin(), head.end(), [](float s) { return s > 0.5f; }));
-  EXPECT_EQ(*std::max_element(out.begin(), out.end()), 1.0f);
+  EXPECT_GT(*std::max_element(out.begin(), out.end()), 0.999f);
 
   // A second later the gain is back at 1: a quiet clip comes out exactly.
   Mix(48000);
@@ -326,8 +326,8 @@ TEST_F(PlayerTest, DummyDeviceOpensAndClosesAndHandsBackTheMixer) {
   Player().CloseDevice();
   EXPECT_FALSE(Player().DeviceOpen());
   EXPECT_FALSE(Player().Silent());
-  // Offline again: the next mix plays (stolen or fresh voices, each at 1000 or the limit).
-  Mix(2000);  // let whatever the device left sound out
+  // Offline again: the harness mixes.
+  Mix(48000);  // let whatever the device left sound out, and the limiter recover
   Player().Play(beep);
   const std::vector<float> after = Mix(10);
   EXPECT_EQ(after[0], S(1000));

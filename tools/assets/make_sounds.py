@@ -97,10 +97,10 @@ def adsr(n, sr, a, d, s, r, gate):
     decay = s + (1.0 - s) * np.exp(-np.maximum(t - a, 0.0) / max(d, 1e-6))
     env = np.where(t < a, env, decay)
     if gate < t[-1] + 1.0 / sr:
-        level = (gate / a if (a > 0 and gate < a) else
-                 s + (1.0 - s) * math.exp(-max(gate - a, 0.0) / max(d, 1e-6)))
+        held = (gate / a if (a > 0 and gate < a) else
+                s + (1.0 - s) * math.exp(-max(gate - a, 0.0) / max(d, 1e-6)))
         x = np.clip((t - gate) / max(r, 1e-6), 0.0, 1.0)
-        rel = level * (1.0 - x) ** 2
+        rel = held * (1.0 - x) ** 2
         env = np.where(t >= gate, rel, env)
     return env
 

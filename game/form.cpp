@@ -18,7 +18,10 @@ TForm1::TForm1(platform::Host& window, const platform::Assets& assets, platform:
 std::unique_ptr<TForm1> TForm1::Create(platform::Host& window, const platform::Assets& assets,
                                        platform::WavePlayer* sound, std::string* error) {
   std::unique_ptr<TForm1> form(new TForm1(window, assets, sound));
-  if (!form->Bind(error)) return nullptr;
+  if (!form->Bind(error)) {
+    if (!assets.description_path.empty()) *error = assets.description_path + ": " + *error;
+    return nullptr;
+  }
   Form1 = form.get();
   return form;
 }

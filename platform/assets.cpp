@@ -17,6 +17,7 @@ std::unique_ptr<Assets> LoadAssets(const std::string& assets_dir, const std::str
   text << in.rdbuf();
 
   auto assets = std::make_unique<Assets>();
+  assets->description_path = path;
   SceneDescription& d = assets->description;
   if (!ParseSceneDescription(text.str(), path, &d, error)) return nullptr;
 

@@ -16,6 +16,7 @@
 namespace platform {
 
 struct Assets {
+  std::string description_path;  // for messages about the description
   SceneDescription description;
   MaterialLibrary materials;
   Font font;

@@ -103,10 +103,18 @@ std::vector<float> Resample(const std::vector<float>& interleaved, int channels,
     float* dst = &out[static_cast<std::size_t>(k * channels)];
     if (first >= 0 && first + taps <= in_frames) {
       const float* src = &interleaved[static_cast<std::size_t>(first * channels)];
-      for (int c = 0; c < channels; ++c) {
+      if (channels == 2) {  // both sides in one pass over the coefficients
+        float left = 0.0f, right = 0.0f;
+        for (int j = 0; j < taps; ++j) {
+          left += coef[j] * src[2 * j];
+          right += coef[j] * src[2 * j + 1];
+        }
+        dst[0] = left;
+        dst[1] = right;
+      } else {
         float acc = 0.0f;
-        for (int j = 0; j < taps; ++j) acc += coef[j] * src[j * channels + c];
-        dst[c] = acc;
+        for (int j = 0; j < taps; ++j) acc += coef[j] * src[j];
+        dst[0] = acc;
       }
       continue;
     }

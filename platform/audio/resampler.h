@@ -7,7 +7,7 @@
 
 namespace platform {
 
-// Converts interleaved frames of `channels` channels from in_rate to out_rate.
+// Converts interleaved frames of `channels` (1 or 2) channels from in_rate to out_rate.
 // A single-shot clip keeps its duration: ceil(frames * out_rate / in_rate) frames come out and
 // the signal is taken as silent outside the clip. A looped clip is treated as one period of an
 // endless repetition: the filter wraps around its ends so that the result, played over and

@@ -15,8 +15,8 @@ namespace {
 
 constexpr float kSampleScale = 1.0f / 32768.0f;
 
-// The limiter lets its gain recover towards 1 with a 100 ms time constant.
-const float kLimiterRelease = static_cast<float>(1.0 - std::exp(-1.0 / (0.1 * WavePlayer::kRate)));
+// Per frame, the limiter's gain reduction shrinks by this factor: a 100 ms time constant.
+const float kLimiterRelease = static_cast<float>(std::exp(-1.0 / (0.1 * WavePlayer::kRate)));
 
 std::int16_t ToInt16(float x) {
   const float scaled = std::nearbyint(x * 32768.0f);
@@ -223,24 +223,25 @@ void WavePlayer::MixVoice(Voice& voice, float* out, int frames) {
 
 // A peak limiter at full scale: the gain stays exactly 1 while the mix fits in [-1, 1]; a louder
 // sum pulls the gain down at once to just fit, and the gain recovers smoothly afterwards, so
-// many loud clips together get quieter instead of clipping or wrapping around.
+// many loud clips together get quieter instead of clipping or wrapping around. The state is the
+// cut below unity gain, which decays towards 0 (a gain creeping up to 1 would stall in float).
 void WavePlayer::Limit(float* out, int frames) {
-  float gain = limiter_gain_;
+  float cut = limiter_cut_;
   for (int i = 0; i < frames; ++i) {
     float& left = out[2 * i];
     float& right = out[2 * i + 1];
-    if (gain < 1.0f) {
-      gain += (1.0f - gain) * kLimiterRelease;
-      if (gain > 0.99999f) gain = 1.0f;
+    if (cut > 0.0f) {
+      cut *= kLimiterRelease;
+      if (cut < 1e-5f) cut = 0.0f;
     }
     const float peak = std::max(std::abs(left), std::abs(right));
-    if (peak * gain > 1.0f) gain = 1.0f / peak;
-    if (gain < 1.0f) {
-      left = std::clamp(left * gain, -1.0f, 1.0f);
-      right = std::clamp(right * gain, -1.0f, 1.0f);
+    if (peak * (1.0f - cut) > 1.0f) cut = 1.0f - 1.0f / peak;
+    if (cut > 0.0f) {
+      left = std::clamp(left * (1.0f - cut), -1.0f, 1.0f);
+      right = std::clamp(right * (1.0f - cut), -1.0f, 1.0f);
     }
   }
-  limiter_gain_ = gain;
+  limiter_cut_ = cut;
 }
 
 void WavePlayer::PublishCounts() {

@@ -100,7 +100,7 @@ class WavePlayer {
 
   std::vector<Voice> voices_;
   std::uint64_t next_start_ = 0;
-  float limiter_gain_ = 1.0f;
+  float limiter_cut_ = 0.0f;  // limiter gain is 1 - limiter_cut_
   std::vector<int> counts_scratch_;
 
   // Mixer to game thread: instances per clip after the last block.

@@ -30,6 +30,8 @@ struct ConversionCase {
   std::vector<float> expected;
 };
 
+void PrintTo(const ConversionCase& c, std::ostream* os) { *os << c.name; }
+
 class SampleConversion : public ::testing::TestWithParam<ConversionCase> {};
 
 TEST_P(SampleConversion, GivesKnownFloats) {
@@ -75,6 +77,8 @@ struct LayoutCase {
   int rate;
   std::vector<float> expected;
 };
+
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
 class AcceptedLayout : public ::testing::TestWithParam<LayoutCase> {};
 
@@ -159,6 +163,8 @@ struct BrokenCase {
   Bytes file;
   const char* message;  // part of the error text after "broken.wav: "
 };
+
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
 
 class BrokenFile : public ::testing::TestWithParam<BrokenCase> {};
 

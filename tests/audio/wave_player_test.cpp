@@ -173,7 +173,7 @@ TEST_F(PlayerTest, StopFadesOutEveryInstanceOfThatClipOnly) {
 
 TEST_F(PlayerTest, StopOfSilentClipDoesNothing) {
   const int music = Add("deadMusic", Pcm(1, 48000, Constant(100, 1000)), true);
-  const int beep = Add("beep1", Pcm(1, 48000, Constant(100, 2000)), false);
+  const int beep = Add("beep1", Pcm(1, 48000, Constant(1000, 2000)), false);
   Player().Play(beep);
   Player().Stop(music);
   const std::vector<float> out = Mix(100);
@@ -327,7 +327,7 @@ TEST_F(PlayerTest, DummyDeviceOpensAndClosesAndHandsBackTheMixer) {
   EXPECT_FALSE(Player().DeviceOpen());
   EXPECT_FALSE(Player().Silent());
   // Offline again: the harness mixes.
-  Mix(48000);  // let whatever the device left sound out, and the limiter recover
+  Mix(96000);  // let whatever the device left sound out, and the limiter recover
   Player().Play(beep);
   const std::vector<float> after = Mix(10);
   EXPECT_EQ(after[0], S(1000));

@@ -103,20 +103,21 @@ TEST(Scene, BindingNamesTheMissingOrDoubledNode) {
          for (auto& n : d.nodes)
            if (n.name == "HudScore") n.name = "HudScores";
        },
-       "scene node 'HudScore' is missing"},
+       "assets/scene.txt: scene node 'HudScore' is missing"},
       {[](auto& d) {
          for (auto& n : d.nodes)
            if (n.name == "Coll61") n.name = "Coll51";
        },
-       "scene node 'Coll51' is declared twice"},
+       "assets/scene.txt: scene node 'Coll51' is declared twice"},
       {[](auto& d) {
          for (auto& n : d.nodes)
            if (n.name == "CarBody") n.kind = platform::NodeKind::Text;
        },
-       "scene node 'CarBody' is of the wrong kind"},
+       "assets/scene.txt: scene node 'CarBody' is of the wrong kind"},
   };
   for (const auto& c : cases) {
     platform::Assets damaged;
+    damaged.description_path = "assets/scene.txt";
     damaged.description = real.description;
     c.damage(damaged.description);
     std::string error;

@@ -1,6 +1,7 @@
 // The game's sound requests, heard through the offline mix of the headless game.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 #include "game/headless_game.h"
@@ -153,6 +154,27 @@ TEST_F(Sound, MissingWaveIsReportedAndTheGameGoesOn) {
   g_.form().MusicPlay("menu");
   Tick();
   EXPECT_EQ(Sounding("menu"), 1);
+}
+
+TEST(SoundRecording, SameInputsGiveTheSameMix) {
+  std::vector<float> runs[2];
+  for (auto& audio : runs) {
+    HeadlessGame g(1024, 768, 5);
+    g.RecordAudio(true);
+    g.Frames(6, 0.016);
+    for (int i = 0; i < 8; ++i) {
+      g.form().SoundPlay(i % 2 ? "enter" : "jump");
+      g.Frames(3, 0.017);
+    }
+    g.Frame(0.2);  // a long frame: the game's step is clamped, the sound is not
+    audio = g.audio();
+  }
+  EXPECT_EQ(runs[0].size(), static_cast<size_t>(std::llround((6 * 0.016 + 24 * 0.017 + 0.2) *
+                                                             platform::WavePlayer::kRate)) * 2);
+  EXPECT_TRUE(runs[0] == runs[1]);
+  double energy = 0;
+  for (float v : runs[0]) energy += std::abs(v);
+  EXPECT_GT(energy, 100) << "the requests were heard";
 }
 
 TEST(SoundWithoutDevice, RequestsDoNothing) {

@@ -20,7 +20,8 @@ WaveData Tone(int channels, int rate, double seconds, double frequency) {
   WaveData data{{channels, rate, 16}, {}};
   const int frames = static_cast<int>(seconds * rate);
   for (int i = 0; i < frames; ++i) {
-    const float s = static_cast<float>(0.2 * std::sin(2.0 * std::numbers::pi * frequency * i / rate));
+    const float s =
+        static_cast<float>(0.2 * std::sin(2.0 * std::numbers::pi * frequency * i / rate));
     for (int c = 0; c < channels; ++c) data.samples.push_back(s);
   }
   return data;

@@ -8,9 +8,9 @@
 namespace platform {
 namespace {
 
-constexpr int kHalfTaps = 24;      // filter taps on each side of the output time, at upsampling
-constexpr int kPhases = 512;       // filter table resolution within one source frame
-constexpr double kCutoff = 0.45;   // pass band edge, in cycles per frame of the lower rate
+constexpr int kHalfTaps = 24;     // filter taps on each side of the output time, at upsampling
+constexpr int kPhases = 512;      // filter table resolution within one source frame
+constexpr double kCutoff = 0.45;  // pass band edge, in cycles per frame of the lower rate
 constexpr double kKaiserBeta = 8.0;
 
 // Modified Bessel function of the first kind, order 0, by its power series.

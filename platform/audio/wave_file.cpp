@@ -39,7 +39,9 @@ bool Fail(const std::string& label, const std::string& what, std::string* error)
   return false;
 }
 
-float Pcm8(const std::uint8_t* p) { return static_cast<float>(static_cast<int>(p[0]) - 128) / 128.0f; }
+float Pcm8(const std::uint8_t* p) {
+  return static_cast<float>(static_cast<int>(p[0]) - 128) / 128.0f;
+}
 
 float Pcm16(const std::uint8_t* p) {
   return static_cast<float>(static_cast<std::int16_t>(Le16(p))) / 32768.0f;
@@ -112,16 +114,15 @@ bool CheckFormat(const std::uint8_t* fmt, std::size_t size, const std::string& l
 bool DecodeWave(std::span<const std::uint8_t> bytes, const std::string& label, WaveData* out,
                 std::string* error) {
   if (bytes.size() < 12) {
-    return Fail(label,
-                "too short to be a WAVE file (" + std::to_string(bytes.size()) + " bytes)", error);
+    return Fail(label, "too short to be a WAVE file (" + std::to_string(bytes.size()) + " bytes)",
+                error);
   }
   const std::uint8_t* base = bytes.data();
   if (std::memcmp(base, "RIFF", 4) != 0 || std::memcmp(base + 8, "WAVE", 4) != 0) {
     return Fail(label, "not a RIFF/WAVE file", error);
   }
   // The RIFF size may understate or overstate the file; trust whichever ends first.
-  const std::size_t riff_end =
-      std::min<std::size_t>(bytes.size(), std::size_t{8} + Le32(base + 4));
+  const std::size_t riff_end = std::min<std::size_t>(bytes.size(), std::size_t{8} + Le32(base + 4));
 
   Span fmt, data;
   std::size_t pos = 12;
@@ -144,8 +145,7 @@ bool DecodeWave(std::span<const std::uint8_t> bytes, const std::string& label, W
     pos = body + size + (size & 1);
   }
   if (!data.found && pos + 1 < riff_end) {
-    return Fail(label,
-                "file is truncated: incomplete chunk header at byte " + std::to_string(pos),
+    return Fail(label, "file is truncated: incomplete chunk header at byte " + std::to_string(pos),
                 error);
   }
   if (!fmt.found) return Fail(label, "no 'fmt ' chunk", error);
@@ -163,7 +163,9 @@ bool DecodeWave(std::span<const std::uint8_t> bytes, const std::string& label, W
 
   const std::size_t count = frames * static_cast<std::size_t>(format.channels);
   const int sample_bytes = format.bits / 8;
-  float (*convert)(const std::uint8_t*) = format.bits == 8 ? Pcm8 : format.bits == 16 ? Pcm16 : Pcm24;
+  float (*convert)(const std::uint8_t*) = format.bits == 8    ? Pcm8
+                                          : format.bits == 16 ? Pcm16
+                                                              : Pcm24;
   out->format = format;
   out->samples.resize(count);
   const std::uint8_t* p = base + data.offset;
@@ -173,7 +175,7 @@ bool DecodeWave(std::span<const std::uint8_t> bytes, const std::string& label, W
 
 bool ReadWaveFile(const std::string& path, WaveData* out, std::string* error) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                        &std::fclose);
+                                                       &std::fclose);
   if (!file) return Fail(path, std::string("cannot open (") + std::strerror(errno) + ")", error);
   std::vector<std::uint8_t> bytes;
   std::uint8_t buffer[65536];
@@ -227,7 +229,7 @@ bool WriteWaveFile(const std::string& path, const std::vector<float>& interleave
   }
 
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"),
-                                                        &std::fclose);
+                                                       &std::fclose);
   if (!file) return Fail(path, std::string("cannot create (") + std::strerror(errno) + ")", error);
   if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size() ||
       std::fflush(file.get()) != 0) {

@@ -48,8 +48,7 @@ WavePlayer::~WavePlayer() { CloseDevice(); }
 bool WavePlayer::OpenDevice() {
   if (device_ != 0) return true;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    std::fprintf(stderr, "Brumvik: no sound output, the game runs silently (%s)\n",
-                 SDL_GetError());
+    std::fprintf(stderr, "Brumvik: no sound output, the game runs silently (%s)\n", SDL_GetError());
     silent_ = true;
     return false;
   }
@@ -63,8 +62,7 @@ bool WavePlayer::OpenDevice() {
   // With no changes allowed, SDL converts to whatever the hardware wants behind the callback.
   const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
   if (device == 0) {
-    std::fprintf(stderr, "Brumvik: no sound output, the game runs silently (%s)\n",
-                 SDL_GetError());
+    std::fprintf(stderr, "Brumvik: no sound output, the game runs silently (%s)\n", SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     silent_ = true;
     return false;
@@ -101,6 +99,7 @@ void WavePlayer::Stop(int clip) {
 }
 
 void WavePlayer::Mix(float* out, int frames) {
+  if (frames <= 0) return;
   if (device_ != 0) {
     std::fill(out, out + static_cast<std::ptrdiff_t>(frames) * kChannels, 0.0f);
     return;
@@ -182,7 +181,8 @@ void WavePlayer::MixVoice(Voice& voice, float* out, int frames) {
     const Clip& c = clips_[static_cast<std::size_t>(voice.clip)];
     int n = std::min(frames - done, c.frames - voice.position);
     if (voice.fading) n = std::min(n, voice.fade_left);
-    const std::int16_t* src = c.samples.data() + static_cast<std::ptrdiff_t>(voice.position) * c.channels;
+    const std::int16_t* src =
+        c.samples.data() + static_cast<std::ptrdiff_t>(voice.position) * c.channels;
     float* dst = out + static_cast<std::ptrdiff_t>(done) * kChannels;
 
     if (!voice.fading) {
@@ -198,8 +198,7 @@ void WavePlayer::MixVoice(Voice& voice, float* out, int frames) {
     } else {
       // Linear ramp from full level down to 1/kFadeFrames over the fade's last frames.
       for (int i = 0; i < n; ++i) {
-        const float gain =
-            static_cast<float>(voice.fade_left - i) * (kSampleScale / kFadeFrames);
+        const float gain = static_cast<float>(voice.fade_left - i) * (kSampleScale / kFadeFrames);
         const float left = src[i * c.channels] * gain;
         const float right = src[i * c.channels + c.channels - 1] * gain;
         dst[2 * i] += left;

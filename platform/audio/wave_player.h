@@ -22,11 +22,11 @@ namespace platform {
 
 class WavePlayer {
  public:
-  static constexpr int kRate = 48000;        // output frames per second
-  static constexpr int kChannels = 2;        // output is interleaved left/right floats
-  static constexpr int kMaxVoices = 64;      // clip instances sounding at once
-  static constexpr int kFadeFrames = 240;    // a stopped instance fades out over 5 ms
-  static constexpr int kDeviceFrames = 1024; // SDL device buffer, frames
+  static constexpr int kRate = 48000;         // output frames per second
+  static constexpr int kChannels = 2;         // output is interleaved left/right floats
+  static constexpr int kMaxVoices = 64;       // clip instances sounding at once
+  static constexpr int kFadeFrames = 240;     // a stopped instance fades out over 5 ms
+  static constexpr int kDeviceFrames = 1024;  // SDL device buffer, frames
 
   // Converts every clip of `waves`; the list is not used afterwards.
   explicit WavePlayer(const WaveList& waves);

@@ -77,7 +77,8 @@ TEST(Resample, UpsamplingLeavesNoImages) {
 }
 
 TEST(Resample, DownsamplingRemovesWhatCannotBeRepresented) {
-  // At 96000 Hz a 30 kHz tone is above 48000 Hz's Nyquist limit: it must vanish, not fold to 18 kHz.
+  // At 96000 Hz a 30 kHz tone is above 48000 Hz's Nyquist limit: it must vanish, not fold to 18
+  // kHz.
   std::vector<float> in = Sine(30000.0, 96000, 48000, 0.5);
   const std::vector<float> low = Sine(1000.0, 96000, 48000, 0.25);
   for (std::size_t i = 0; i < in.size(); ++i) in[i] += low[i];

@@ -21,7 +21,8 @@ inline std::vector<float> Sine(double frequency, int rate, int frames, double am
 inline std::vector<float> Channel(const std::vector<float>& interleaved, int stride, int offset,
                                   int begin, int end) {
   std::vector<float> out;
-  for (int i = begin; i < end; ++i) out.push_back(interleaved[static_cast<std::size_t>(i * stride + offset)]);
+  for (int i = begin; i < end; ++i)
+    out.push_back(interleaved[static_cast<std::size_t>(i * stride + offset)]);
   return out;
 }
 

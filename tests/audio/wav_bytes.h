@@ -59,12 +59,12 @@ inline Bytes FmtBody(int channels, int rate, int bits, int tag = 1) {
 // A WAVE_FORMAT_EXTENSIBLE 'fmt ' body with the given sub-format code (1 = PCM, 3 = float).
 inline Bytes ExtensibleFmtBody(int channels, int rate, int bits, int subformat) {
   Bytes b = FmtBody(channels, rate, bits, 0xFFFE);
-  Put16(b, 22);                                   // extension size
-  Put16(b, static_cast<std::uint32_t>(bits));     // valid bits
-  Put32(b, channels == 1 ? 0x4 : 0x3);            // speaker mask
+  Put16(b, 22);                                // extension size
+  Put16(b, static_cast<std::uint32_t>(bits));  // valid bits
+  Put32(b, channels == 1 ? 0x4 : 0x3);         // speaker mask
   Put16(b, static_cast<std::uint32_t>(subformat));
-  for (std::uint8_t x : {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38,
-                         0x9B, 0x71}) {
+  for (std::uint8_t x :
+       {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}) {
     b.push_back(x);
   }
   return b;
@@ -101,7 +101,8 @@ inline Bytes Wave16(int channels, int rate, const std::vector<int>& samples) {
 
 inline void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 // A fresh, empty folder for one test, removed with the object.

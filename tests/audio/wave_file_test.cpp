@@ -36,7 +36,8 @@ class SampleConversion : public ::testing::TestWithParam<ConversionCase> {};
 
 TEST_P(SampleConversion, GivesKnownFloats) {
   const ConversionCase& c = GetParam();
-  const Bytes file = Riff({Chunk("fmt ", FmtBody(c.channels, 22050, c.bits)), Chunk("data", c.data)});
+  const Bytes file =
+      Riff({Chunk("fmt ", FmtBody(c.channels, 22050, c.bits)), Chunk("data", c.data)});
   WaveData wave;
   std::string error;
   ASSERT_TRUE(DecodeWave(file, "clip.wav", &wave, &error)) << error;
@@ -53,19 +54,30 @@ TEST_P(SampleConversion, GivesKnownFloats) {
 INSTANTIATE_TEST_SUITE_P(
     Formats, SampleConversion,
     ::testing::Values(
-        ConversionCase{"Unsigned8", 1, 8, Raw({0x00, 0x80, 0xFF, 0x40, 0x01, 0x7F}),
+        ConversionCase{"Unsigned8",
+                       1,
+                       8,
+                       Raw({0x00, 0x80, 0xFF, 0x40, 0x01, 0x7F}),
                        {-1.0f, 0.0f, 127 / 128.0f, -0.5f, -127 / 128.0f, -1 / 128.0f}},
-        ConversionCase{"Signed16", 1, 16, Pcm16({-32768, 32767, 0, 1, -1, 16384}),
+        ConversionCase{"Signed16",
+                       1,
+                       16,
+                       Pcm16({-32768, 32767, 0, 1, -1, 16384}),
                        {-1.0f, 32767 / 32768.0f, 0.0f, 1 / 32768.0f, -1 / 32768.0f, 0.5f}},
-        ConversionCase{"Signed24", 1, 24,
+        ConversionCase{"Signed24",
+                       1,
+                       24,
                        Raw({0x00, 0x00, 0x80, 0xFF, 0xFF, 0x7F, 0x00, 0x00, 0x00, 0x01, 0x00,
                             0x00, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x40, 0x34, 0x12, 0xF0}),
                        {-1.0f, 8388607 / 8388608.0f, 0.0f, 1 / 8388608.0f, -1 / 8388608.0f, 0.5f,
                         static_cast<float>(0xF01234 - 0x1000000) / 8388608.0f}},
-        ConversionCase{"Stereo16KeepsOrder", 2, 16, Pcm16({100, -200, 300, -400}),
+        ConversionCase{"Stereo16KeepsOrder",
+                       2,
+                       16,
+                       Pcm16({100, -200, 300, -400}),
                        {100 / 32768.0f, -200 / 32768.0f, 300 / 32768.0f, -400 / 32768.0f}},
-        ConversionCase{"Stereo8", 2, 8, Raw({0x00, 0xFF, 0x80, 0x80}),
-                       {-1.0f, 127 / 128.0f, 0.0f, 0.0f}}),
+        ConversionCase{
+            "Stereo8", 2, 8, Raw({0x00, 0xFF, 0x80, 0x80}), {-1.0f, 127 / 128.0f, 0.0f, 0.0f}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Files that decode despite unusual layout -------------------------------------------------
@@ -206,19 +218,18 @@ INSTANTIATE_TEST_SUITE_P(
                    Riff({Chunk("fmt ", FmtBody(1, 22050, 16)),
                          Raw({'d', 'a', 't', 'a', 0xFF, 0xFF, 0xFF, 0xFF, 1, 2})}),
                    "claims 4294967295 bytes"},
-        BrokenCase{"GarbageChunkId",
-                   Riff({Raw({0x01, 'x', 0xFF, 'y', 200, 0, 0, 0})}),
+        BrokenCase{"GarbageChunkId", Riff({Raw({0x01, 'x', 0xFF, 'y', 200, 0, 0, 0})}),
                    "chunk '?x?y' at byte 12"},
-        BrokenCase{"FmtTooShort",
-                   Riff({Chunk("fmt ", FirstBytes(FmtBody(1, 22050, 16), 14)),
-                         Chunk("data", Pcm16({1}))}),
-                   "'fmt ' chunk is too short (14 bytes"},
+        BrokenCase{
+            "FmtTooShort",
+            Riff({Chunk("fmt ", FirstBytes(FmtBody(1, 22050, 16), 14)), Chunk("data", Pcm16({1}))}),
+            "'fmt ' chunk is too short (14 bytes"},
         BrokenCase{"FloatTag", WithFmtField(0, 3), "unsupported format tag 0x0003"},
         BrokenCase{"Mp3Tag", WithFmtField(0, 0x55), "unsupported format tag 0x0055"},
-        BrokenCase{"ExtensibleFloat",
-                   Riff({Chunk("fmt ", ExtensibleFmtBody(1, 22050, 16, 3)),
-                         Chunk("data", Pcm16({1}))}),
-                   "sub-format"},
+        BrokenCase{
+            "ExtensibleFloat",
+            Riff({Chunk("fmt ", ExtensibleFmtBody(1, 22050, 16, 3)), Chunk("data", Pcm16({1}))}),
+            "sub-format"},
         BrokenCase{"ExtensibleTooShort",
                    Riff({Chunk("fmt ", FmtBody(1, 22050, 16, 0xFFFE)), Chunk("data", Pcm16({1}))}),
                    "too short for WAVE_FORMAT_EXTENSIBLE"},
@@ -228,8 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"TwelveBits", WithFmtField(14, 12), "sample size of 12 bits"},
         BrokenCase{"ThirtyTwoBits", WithFmtField(14, 32), "sample size of 32 bits"},
         BrokenCase{"BadBlockAlign", WithFmtField(12, 4), "block align 4 does not match"},
-        BrokenCase{"EmptyData",
-                   Riff({Chunk("fmt ", FmtBody(1, 22050, 16)), Chunk("data", {})}),
+        BrokenCase{"EmptyData", Riff({Chunk("fmt ", FmtBody(1, 22050, 16)), Chunk("data", {})}),
                    "no complete sample frame"},
         BrokenCase{"HalfAFrame",
                    Riff({Chunk("fmt ", FmtBody(1, 22050, 24)), Chunk("data", Raw({1, 2}))}),
@@ -253,13 +263,14 @@ TEST(BrokenFile, RandomlyDamagedFilesNeverCrash) {
   for (int round = 0; round < 3000; ++round) {
     Bytes file = good;
     const int hits = 1 + static_cast<int>(random() % 4);
-    for (int i = 0; i < hits; ++i) file[random() % file.size()] = static_cast<std::uint8_t>(random());
+    for (int i = 0; i < hits; ++i)
+      file[random() % file.size()] = static_cast<std::uint8_t>(random());
     file.resize(file.size() - random() % 6);
     WaveData wave;
     std::string error;
     if (DecodeWave(file, "fuzz.wav", &wave, &error)) {
-      EXPECT_EQ(wave.samples.size(),
-                static_cast<std::size_t>(wave.Frames()) * static_cast<std::size_t>(wave.format.channels));
+      EXPECT_EQ(wave.samples.size(), static_cast<std::size_t>(wave.Frames()) *
+                                         static_cast<std::size_t>(wave.format.channels));
       for (float s : wave.samples) EXPECT_TRUE(s >= -1.0f && s < 1.0f);
     } else {
       EXPECT_EQ(error.rfind("fuzz.wav: ", 0), 0u) << error;
@@ -291,8 +302,8 @@ TEST(WriteWaveFile, RoundTripsAndClamps) {
   TempDir dir("write");
   const std::string path = (dir.path() / "out.wav").string();
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  const std::vector<float> in = {-1.0f, 0.5f, 0.25f, -0.25f, 32767 / 32768.0f, 1.0f, 1.5f, -2.0f,
-                                 nan, 3 / 32768.0f};
+  const std::vector<float> in = {-1.0f, 0.5f, 0.25f, -0.25f, 32767 / 32768.0f,
+                                 1.0f,  1.5f, -2.0f, nan,    3 / 32768.0f};
   std::string error;
   ASSERT_TRUE(platform::WriteWaveFile(path, in, 48000, &error)) << error;
   EXPECT_EQ(std::filesystem::file_size(path), 44u + in.size() * 2);

@@ -25,7 +25,9 @@ WaveData Pcm(int channels, int rate, const std::vector<int>& values) {
   return data;
 }
 
-std::vector<int> Constant(int frames, int value) { return std::vector<int>(static_cast<std::size_t>(frames), value); }
+std::vector<int> Constant(int frames, int value) {
+  return std::vector<int>(static_cast<std::size_t>(frames), value);
+}
 
 // A distinct value per frame within +-limit, so shifted or dropped frames show.
 std::vector<int> Pattern(int frames, int limit) {
@@ -71,7 +73,8 @@ TEST_F(PlayerTest, ClipAtOutputRateComesOutExactlyOnBothSides) {
   const std::vector<int> values = Pattern(1000, 30000);
   const int clip = Add("beep", Pcm(1, 48000, values), false);
   // The same stream however the harness cuts it into frames.
-  for (const std::vector<int>& chunks : {std::vector<int>{1500}, std::vector<int>{1, 7, 333, 800}}) {
+  for (const std::vector<int>& chunks :
+       {std::vector<int>{1500}, std::vector<int>{1, 7, 333, 800}}) {
     Player().Play(clip);
     const std::vector<float> out = Mix(1500, chunks);
     for (int i = 0; i < 1500; ++i) {
@@ -168,7 +171,8 @@ TEST_F(PlayerTest, StopFadesOutEveryInstanceOfThatClipOnly) {
     ASSERT_EQ(out[2 * i], out[2 * i + 1]);
   }
   // The fade has no step: neighbouring frames differ by one ramp step at most.
-  for (int i = 1; i < 1000; ++i) ASSERT_LE(std::abs(out[2 * i] - out[2 * i - 2]), 0.75f / kFade + 1e-6f);
+  for (int i = 1; i < 1000; ++i)
+    ASSERT_LE(std::abs(out[2 * i] - out[2 * i - 2]), 0.75f / kFade + 1e-6f);
 }
 
 TEST_F(PlayerTest, StopOfSilentClipDoesNothing) {
@@ -318,7 +322,7 @@ TEST_F(PlayerTest, DummyDeviceOpensAndClosesAndHandsBackTheMixer) {
   ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
   ASSERT_TRUE(Player().OpenDevice());
   EXPECT_TRUE(Player().DeviceOpen());
-  EXPECT_TRUE(Player().OpenDevice());  // already open
+  EXPECT_TRUE(Player().OpenDevice());                 // already open
   for (int i = 0; i < 500; ++i) Player().Play(beep);  // more than the queue holds: some dropped
   // The device owns the mixer: offline mixing gives silence instead of racing it.
   const std::vector<float> during = Mix(256);

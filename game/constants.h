@@ -3,10 +3,10 @@
 
 #include "platform/keys.h"
 
-inline constexpr bool MAXIMIZEIT = true;        // maximise the window at start-up
-inline constexpr bool ZASTAVKA = true;          // show the studio splash before the title
-inline constexpr bool SRAZUENTERNAME = false;   // test start: straight to the name entry
-inline constexpr bool VISUALCOLLISIONS = false; // draw the collision circles
+inline constexpr bool MAXIMIZEIT = true;         // maximise the window at start-up
+inline constexpr bool ZASTAVKA = true;           // show the studio splash before the title
+inline constexpr bool SRAZUENTERNAME = false;    // test start: straight to the name entry
+inline constexpr bool VISUALCOLLISIONS = false;  // draw the collision circles
 inline constexpr int MAXLIFES = 3;
 inline constexpr float STARTSPEED = 600.0f;     // road speed of level 1, pixels per second
 inline constexpr float JUMPSTARTX = -5.5f;      // jump parameter at take-off

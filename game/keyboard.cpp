@@ -10,7 +10,8 @@ void TForm1::FormKeyPress(char16_t Key) {
   // Any screen: "1" fills the lives.
   if (Key == u'1') {
     Game.Lifes = 3;
-    for (const char* name : {"Life1", "Life2", "Life3"}) PlayHUDDummy->FindChild(name)->visible = true;
+    for (const char* name : {"Life1", "Life2", "Life3"})
+      PlayHUDDummy->FindChild(name)->visible = true;
     SoundPlay("nameentered");
   }
 }

@@ -3,9 +3,9 @@
 #include "game/my_game.h"
 
 void TMyGame::SetScene(platform::Group* Sc) {
-  for (platform::Group* root : {Form1->SceneTalmoren, Form1->SceneClouds, Form1->SceneTitle,
-                                Form1->SceneSelect, Form1->ScenePlay, Form1->SceneRecords,
-                                Form1->SceneEnterName, Form1->SceneAsk}) {
+  for (platform::Group* root :
+       {Form1->SceneTalmoren, Form1->SceneClouds, Form1->SceneTitle, Form1->SceneSelect,
+        Form1->ScenePlay, Form1->SceneRecords, Form1->SceneEnterName, Form1->SceneAsk}) {
     root->visible = false;
   }
   Sc->visible = true;

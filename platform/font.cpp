@@ -190,8 +190,8 @@ void LayoutText(const Font& font, const Text& text, std::vector<GlyphQuad>* out)
       const Glyph* g = font.Find(NextChar(line, &i));
       if (!g) continue;
       if (g->width > 0 && g->height > 0) {
-        out->push_back({g, pen + g->left * sx, baseline - g->top * sy, g->width * sx,
-                        g->height * sy});
+        out->push_back(
+            {g, pen + g->left * sx, baseline - g->top * sy, g->width * sx, g->height * sy});
       }
       pen += g->advance * sx;
     }

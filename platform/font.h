@@ -13,8 +13,8 @@ namespace platform {
 
 struct Glyph {
   int atlas_x = 0, atlas_y = 0, width = 0, height = 0;  // rectangle in the atlas
-  int left = 0;   // from the pen position to the glyph's left edge
-  int top = 0;    // from the baseline up to the glyph's top edge
+  int left = 0;  // from the pen position to the glyph's left edge
+  int top = 0;   // from the baseline up to the glyph's top edge
   int advance = 0;
 };
 

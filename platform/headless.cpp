@@ -42,9 +42,10 @@ std::vector<uint8_t> Canvas::Pixels() const {
   std::vector<uint8_t> out(static_cast<size_t>(width_) * height_ * 4);
   if (!surface_) return out;
   for (int y = 0; y < height_; ++y) {
-    std::memcpy(out.data() + static_cast<size_t>(y) * width_ * 4,
-                static_cast<const uint8_t*>(surface_->pixels) + static_cast<size_t>(y) * surface_->pitch,
-                static_cast<size_t>(width_) * 4);
+    std::memcpy(
+        out.data() + static_cast<size_t>(y) * width_ * 4,
+        static_cast<const uint8_t*>(surface_->pixels) + static_cast<size_t>(y) * surface_->pitch,
+        static_cast<size_t>(width_) * 4);
   }
   for (size_t i = 3; i < out.size(); i += 4) out[i] = 255;  // a screen has no transparency
   return out;

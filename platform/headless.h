@@ -22,7 +22,9 @@ class HeadlessHost : public Host {
  public:
   // The window opens with the description's client size; Maximize() gives it the screen size.
   HeadlessHost(int client_width, int client_height, int screen_width, int screen_height)
-      : client_w_(client_width), client_h_(client_height), screen_w_(screen_width),
+      : client_w_(client_width),
+        client_h_(client_height),
+        screen_w_(screen_width),
         screen_h_(screen_height) {}
 
   bool IsActive() const override { return active; }

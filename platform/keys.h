@@ -9,9 +9,9 @@
 namespace platform {
 
 namespace vk {
-constexpr int kLeftButton = 0x01, kRightButton = 0x02, kBack = 0x08, kTab = 0x09,
-              kReturn = 0x0D, kShift = 0x10, kControl = 0x11, kMenu = 0x12, kEscape = 0x1B,
-              kSpace = 0x20, kLeft = 0x25, kUp = 0x26, kRight = 0x27, kDown = 0x28;
+constexpr int kLeftButton = 0x01, kRightButton = 0x02, kBack = 0x08, kTab = 0x09, kReturn = 0x0D,
+              kShift = 0x10, kControl = 0x11, kMenu = 0x12, kEscape = 0x1B, kSpace = 0x20,
+              kLeft = 0x25, kUp = 0x26, kRight = 0x27, kDown = 0x28;
 }
 
 // The virtual-key code of an SDL scancode, 0 when the game has no code for it.

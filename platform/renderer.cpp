@@ -19,9 +19,7 @@ SDL_Texture* MakeTexture(SDL_Renderer* r, const Image& image, bool blend, std::s
   return t;
 }
 
-Uint8 ToByte(float v) {
-  return static_cast<Uint8>(v <= 0 ? 0 : v >= 1 ? 255 : v * 255 + 0.5f);
-}
+Uint8 ToByte(float v) { return static_cast<Uint8>(v <= 0 ? 0 : v >= 1 ? 255 : v * 255 + 0.5f); }
 
 }  // namespace
 

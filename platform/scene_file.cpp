@@ -73,7 +73,8 @@ class Parser {
 
   bool Line(int number, const std::string& raw, std::string* error) {
     line_ = number;
-    if (raw.find_first_not_of(" \t\r") == std::string::npos || raw[raw.find_first_not_of(" ")] == '#')
+    if (raw.find_first_not_of(" \t\r") == std::string::npos ||
+        raw[raw.find_first_not_of(" ")] == '#')
       return true;
     std::string line = raw;
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -162,7 +163,9 @@ class Parser {
     stack_.resize(depth);
     if (w.size() < 2) return Fail("a node needs a name", error);
     SceneDescription::NodeSpec n;
-    n.kind = w[0] == "group" ? NodeKind::Group : w[0] == "sprite" ? NodeKind::Sprite : NodeKind::Text;
+    n.kind = w[0] == "group"    ? NodeKind::Group
+             : w[0] == "sprite" ? NodeKind::Sprite
+                                : NodeKind::Text;
     n.name = w[1];
     n.line = line_;
     n.parent = stack_.empty() ? -1 : stack_.back();
@@ -183,15 +186,23 @@ class Parser {
         if (!ToFloat(value, &n.scale_x)) return Fail("bad scale '" + value + "'", error);
         n.scale_y = n.scale_x;
       } else if (key == "align" && text) {
-        if (value == "left") n.alignment = Align::Left;
-        else if (value == "center") n.alignment = Align::Center;
-        else if (value == "right") n.alignment = Align::Right;
-        else return Fail("align is left, center or right", error);
+        if (value == "left")
+          n.alignment = Align::Left;
+        else if (value == "center")
+          n.alignment = Align::Center;
+        else if (value == "right")
+          n.alignment = Align::Right;
+        else
+          return Fail("align is left, center or right", error);
       } else if (key == "layout" && text) {
-        if (value == "top") n.layout = Layout::Top;
-        else if (value == "center") n.layout = Layout::Center;
-        else if (value == "bottom") n.layout = Layout::Bottom;
-        else return Fail("layout is top, center or bottom", error);
+        if (value == "top")
+          n.layout = Layout::Top;
+        else if (value == "center")
+          n.layout = Layout::Center;
+        else if (value == "bottom")
+          n.layout = Layout::Bottom;
+        else
+          return Fail("layout is top, center or bottom", error);
       } else if (key == "color" && text) {
         if (!ToColor(value, &n.color)) return Fail("color is R,G,B,A", error);
       } else {

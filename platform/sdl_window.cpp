@@ -11,6 +11,8 @@ namespace platform {
 namespace {
 constexpr Uint32 kBackgroundWaitMs = 250;  // ticks per second while in the background: 4
 constexpr Uint32 kMaximizeWaitMs = 500;
+constexpr double kFallbackFrameSeconds = 1.0 / 60;  // pacing when the display cannot
+
 }  // namespace
 
 SdlWindow::SdlWindow() = default;
@@ -37,20 +39,24 @@ bool SdlWindow::Create(const Assets& assets, std::string* error) {
   }
   const Image& icon = assets.icon;
   if (!icon.rgba.empty()) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<uint8_t*>(icon.rgba.data()), icon.width, icon.height, 32, icon.width * 4,
-        SDL_PIXELFORMAT_ABGR8888);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon.rgba.data()),
+                                                        icon.width, icon.height, 32, icon.width * 4,
+                                                        SDL_PIXELFORMAT_ABGR8888);
     if (s) {
       SDL_SetWindowIcon(window_, s);
       SDL_FreeSurface(s);
     }
   }
-  sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  sdl_renderer_ =
+      SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!sdl_renderer_) sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!sdl_renderer_) {
     *error = std::string("cannot draw in the window: ") + SDL_GetError();
     return false;
   }
+  SDL_RendererInfo info;
+  vsync_ =
+      SDL_GetRendererInfo(sdl_renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
   renderer_ = std::make_unique<Renderer>(sdl_renderer_, assets);
   if (!renderer_->ok(error)) return false;
   SDL_ShowWindow(window_);
@@ -152,8 +158,13 @@ void SdlWindow::Run(HostClient& client) {
       renderer_->Draw(client.Scene());
       SDL_RenderPresent(sdl_renderer_);  // waits for the display's refresh
       exposed = false;
-    } else if (active_) {
-      SDL_Delay(1);
+    }
+    if (!vsync_ || !active_) {
+      // Without vsync nothing paces the loop: sleep out the rest of a 60 Hz frame.
+      const double spent =
+          static_cast<double>(SDL_GetPerformanceCounter() - now) / ticks_per_second;
+      if (spent < kFallbackFrameSeconds)
+        SDL_Delay(static_cast<Uint32>((kFallbackFrameSeconds - spent) * 1000));
     }
   }
 }

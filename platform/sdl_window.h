@@ -43,6 +43,7 @@ class SdlWindow : public Host {
   std::unique_ptr<Renderer> renderer_;
   bool active_ = true;
   bool closing_ = false;
+  bool vsync_ = false;  // presenting waits for the display
 };
 
 }  // namespace platform

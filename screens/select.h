@@ -6,7 +6,7 @@ struct TSelectObject {
   float Height = 0;
   int CarPulseDir = 0;  // 1 growing, 0 shrinking
   float CarPulseScale = 0;
-  int SelectIndex = 0;  // 0 green, 1 orange
+  int SelectIndex = 0;      // 0 green, 1 orange
   bool KeyPressed = false;  // key lock
   float KeyTimer = 0;
 

@@ -41,7 +41,8 @@ void ShowEverything(TForm1& form) {
       s->height = 120 + (n % 3) * 40;
       s->rotation = static_cast<float>(n % 4) * 15;
     }
-    if (node->kind() == platform::NodeKind::Text) static_cast<platform::Text*>(node)->text = "Игрок 1\n900";
+    if (node->kind() == platform::NodeKind::Text)
+      static_cast<platform::Text*>(node)->text = "Игрок 1\n900";
     ++n;
     for (size_t i = 0; i < node->child_count(); ++i) walk(node->child(i));
   };
@@ -74,16 +75,17 @@ void BM_BareSdlSameRects1080p(benchmark::State& state) {
     if (node->kind() == platform::NodeKind::Sprite) {
       const auto* s = static_cast<const platform::Sprite*>(node);
       if (s->material)
-        rects.push_back({s->material->index,
-                         {s->position.x - s->width / 2, s->position.y - s->height / 2, s->width,
-                          s->height},
-                         -s->rotation});
+        rects.push_back(
+            {s->material->index,
+             {s->position.x - s->width / 2, s->position.y - s->height / 2, s->width, s->height},
+             -s->rotation});
     }
     for (size_t i = 0; i < node->child_count(); ++i) collect(node->child(i));
   };
   collect(game.form().GLScene1.get());
 
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1920, 1080, 32, SDL_PIXELFORMAT_ABGR8888);
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormat(0, 1920, 1080, 32, SDL_PIXELFORMAT_ABGR8888);
   SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
   const platform::MaterialLibrary& lib = game.form().GLMaterialLibrary1;
   std::vector<SDL_Texture*> textures;

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <sstream>
 #include <fstream>
 #include <set>
+#include <sstream>
 
 #include "platform/assets.h"
 #include "platform/audio/wave_file.h"
@@ -27,7 +27,7 @@ struct Picture {
 };
 
 const Picture kPictures[] = {
-    {"texRock", 256, 256, kGreyAlpha, false}, {"bk", 256, 256, kRGBA, true},
+    {"texRock", 256, 256, kGreyAlpha, false},  {"bk", 256, 256, kRGBA, true},
     {"talmoren", 512, 512, kRGBA, false},      {"texGameTitle", 1024, 256, kRGBA, false},
     {"texHouse1", 512, 1024, kRGBA, false},    {"texHouse2", 512, 1024, kRGBA, false},
     {"texHouse3", 512, 1024, kRGBA, false},    {"texHouse4", 512, 1024, kRGBA, false},
@@ -71,22 +71,37 @@ constexpr Clip C(const char* name, bool looped, int ch, int rate, int bits, doub
 }
 
 const Clip kClips[] = {
-    C("menu", true, 2, 44100, 16, 16.7, 16.7),       C("beep1", false, 1, 22050, 8, 0.3, 0.3),
-    C("beep2", false, 1, 22050, 8, 0.1, 0.1),        C("jump1", false, 1, 44100, 16, 0.3, 0.4),
-    C("jump2", false, 1, 44100, 16, 0.3, 0.4),       C("jump3", false, 1, 44100, 16, 0.3, 0.4),
-    C("jump4", false, 1, 22050, 8, 0.3, 0.3),        C("enter1", false, 1, 22050, 8, 0.2, 0.9),
-    C("enter2", false, 1, 22050, 8, 0.2, 0.9),       C("enter3", false, 1, 22050, 8, 0.2, 0.9),
-    C("enter4", false, 1, 22050, 8, 0.2, 0.9),       C("enter5", false, 1, 22050, 8, 0.2, 0.9),
-    C("select", true, 2, 44100, 16, 9.6, 9.6),       C("game", true, 2, 44100, 16, 27.5, 27.5),
-    C("records", true, 2, 48000, 24, 14.8, 14.8),    C("fennok", false, 1, 22050, 8, 1.1, 1.1),
-    C("landing", false, 1, 22050, 8, 0.4, 0.4),      C("crash1", false, 1, 22050, 8, 3.0, 3.0),
-    C("loselife", false, 2, 11025, 16, 1.7, 1.7),    C("gameover", false, 2, 11025, 16, 3.4, 3.4),
-    C("newrecord", false, 1, 20338, 8, 2.0, 2.0),    C("wrongletter", false, 1, 16000, 8, 0.2, 0.2),
-    C("deleted", false, 1, 22050, 16, 0.4, 0.4),     C("nameentered", false, 1, 22050, 16, 1.2, 1.2),
-    C("letter", false, 1, 22050, 16, 1.3, 1.3),      C("deadMusic", true, 2, 44100, 16, 30.5, 30.5),
+    C("menu", true, 2, 44100, 16, 16.7, 16.7),
+    C("beep1", false, 1, 22050, 8, 0.3, 0.3),
+    C("beep2", false, 1, 22050, 8, 0.1, 0.1),
+    C("jump1", false, 1, 44100, 16, 0.3, 0.4),
+    C("jump2", false, 1, 44100, 16, 0.3, 0.4),
+    C("jump3", false, 1, 44100, 16, 0.3, 0.4),
+    C("jump4", false, 1, 22050, 8, 0.3, 0.3),
+    C("enter1", false, 1, 22050, 8, 0.2, 0.9),
+    C("enter2", false, 1, 22050, 8, 0.2, 0.9),
+    C("enter3", false, 1, 22050, 8, 0.2, 0.9),
+    C("enter4", false, 1, 22050, 8, 0.2, 0.9),
+    C("enter5", false, 1, 22050, 8, 0.2, 0.9),
+    C("select", true, 2, 44100, 16, 9.6, 9.6),
+    C("game", true, 2, 44100, 16, 27.5, 27.5),
+    C("records", true, 2, 48000, 24, 14.8, 14.8),
+    C("fennok", false, 1, 22050, 8, 1.1, 1.1),
+    C("landing", false, 1, 22050, 8, 0.4, 0.4),
+    C("crash1", false, 1, 22050, 8, 3.0, 3.0),
+    C("loselife", false, 2, 11025, 16, 1.7, 1.7),
+    C("gameover", false, 2, 11025, 16, 3.4, 3.4),
+    C("newrecord", false, 1, 20338, 8, 2.0, 2.0),
+    C("wrongletter", false, 1, 16000, 8, 0.2, 0.2),
+    C("deleted", false, 1, 22050, 16, 0.4, 0.4),
+    C("nameentered", false, 1, 22050, 16, 1.2, 1.2),
+    C("letter", false, 1, 22050, 16, 1.3, 1.3),
+    C("deadMusic", true, 2, 44100, 16, 30.5, 30.5),
     C("enternameMusic", true, 2, 44100, 16, 10.7, 10.7),
-    C("gameoverMusic", true, 2, 44100, 16, 5.1, 5.1), C("bonus", false, 1, 11025, 8, 0.4, 0.4),
-    C("pausesound", false, 1, 11025, 8, 0.7, 0.7),   C("levelpass", false, 1, 22050, 16, 1.7, 1.7),
+    C("gameoverMusic", true, 2, 44100, 16, 5.1, 5.1),
+    C("bonus", false, 1, 11025, 8, 0.4, 0.4),
+    C("pausesound", false, 1, 11025, 8, 0.7, 0.7),
+    C("levelpass", false, 1, 22050, 16, 1.7, 1.7),
 };
 
 // Width, height, bit depth and colour type as the PNG's header stores them.

@@ -28,17 +28,17 @@ TEST(Scene, RootsInOrder) {
 TEST(Scene, ShapeOfTheRace) {
   HeadlessGame g(1024, 768, 1);
   TForm1& f = g.form();
-  EXPECT_EQ(ChildNames(f.ScenePlay),
-            (std::vector<std::string>{"PlayGrassDummy", "PlayBackDummy", "FinishDummy",
-                                      "BonusDummy", "PlayRockDummy", "PlayCarDummy",
-                                      "PlayForegroundDummy", "DistanceDummy", "PlayHUDDummy",
-                                      "CollisionDummy", "PauseDummy"}));
+  EXPECT_EQ(
+      ChildNames(f.ScenePlay),
+      (std::vector<std::string>{"PlayGrassDummy", "PlayBackDummy", "FinishDummy", "BonusDummy",
+                                "PlayRockDummy", "PlayCarDummy", "PlayForegroundDummy",
+                                "DistanceDummy", "PlayHUDDummy", "CollisionDummy", "PauseDummy"}));
   EXPECT_EQ(ChildNames(f.PlayBackDummy),
-            (std::vector<std::string>{"Road1", "Road2", "Domiki1", "Domiki2", "Domiki3",
-                                      "Domiki4", "Domiki5", "Domiki6"}));
-  EXPECT_EQ(ChildNames(f.PlayHUDDummy),
-            (std::vector<std::string>{"Life1", "Life2", "Life3", "HudScore", "AnyKey",
-                                      "LevelPassed"}));
+            (std::vector<std::string>{"Road1", "Road2", "Domiki1", "Domiki2", "Domiki3", "Domiki4",
+                                      "Domiki5", "Domiki6"}));
+  EXPECT_EQ(
+      ChildNames(f.PlayHUDDummy),
+      (std::vector<std::string>{"Life1", "Life2", "Life3", "HudScore", "AnyKey", "LevelPassed"}));
   EXPECT_EQ(ChildNames(f.CollisionDummy),
             (std::vector<std::string>{"Coll1", "Coll2", "Coll3", "Coll4", "Coll5", "Coll6",
                                       "Coll41", "Coll51", "Coll61"}));

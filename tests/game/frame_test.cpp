@@ -51,8 +51,8 @@ TEST(FrameLoop, ClampsTheTimeStep) {
   const struct {
     double delta;
     float dtime;
-  } cases[] = {{0.2, 0.05f}, {0.05, 0.05f}, {0.0500001, 0.05f}, {0.049, 0.049f},
-               {0.016, 0.016f}, {0, 0}};
+  } cases[] = {{0.2, 0.05f},    {0.05, 0.05f},   {0.0500001, 0.05f},
+               {0.049, 0.049f}, {0.016, 0.016f}, {0, 0}};
   HeadlessGame g(1024, 768, 1);
   StartUp(g);
   for (const auto& c : cases) {

@@ -43,11 +43,13 @@ TEST_F(Sound, EachRequestPlaysItsClip) {
     const char* request;
     const char* clip;
   } cases[] = {
-      {"beep", "beep1"},         {"crash", "crash1"},       {"fennok", "fennok"},
-      {"landing", "landing"},    {"loselife", "loselife"},  {"gameover", "gameover"},
-      {"newrecord", "newrecord"}, {"wrongletter", "wrongletter"}, {"deleted", "deleted"},
-      {"nameentered", "nameentered"}, {"letter", "letter"}, {"bonus", "bonus"},
-      {"pause", "pausesound"},   {"levelpass", "levelpass"},
+      {"beep", "beep1"},          {"crash", "crash1"},
+      {"fennok", "fennok"},       {"landing", "landing"},
+      {"loselife", "loselife"},   {"gameover", "gameover"},
+      {"newrecord", "newrecord"}, {"wrongletter", "wrongletter"},
+      {"deleted", "deleted"},     {"nameentered", "nameentered"},
+      {"letter", "letter"},       {"bonus", "bonus"},
+      {"pause", "pausesound"},    {"levelpass", "levelpass"},
   };
   for (const auto& c : cases) {
     g_.form().SoundPlay(c.request);
@@ -58,8 +60,8 @@ TEST_F(Sound, EachRequestPlaysItsClip) {
 }
 
 TEST_F(Sound, OtherNamesPlayNothing) {
-  for (const char* request : {"Enter", "BEEP", "beep1", "pausesound", "", "jump ", "crash1",
-                              "menu", "beep2"}) {
+  for (const char* request :
+       {"Enter", "BEEP", "beep1", "pausesound", "", "jump ", "crash1", "menu", "beep2"}) {
     g_.form().SoundPlay(request);
     Tick();
     EXPECT_TRUE(AllSounding().empty()) << '"' << request << '"';
@@ -170,7 +172,8 @@ TEST(SoundRecording, SameInputsGiveTheSameMix) {
     audio = g.audio();
   }
   EXPECT_EQ(runs[0].size(), static_cast<size_t>(std::llround((6 * 0.016 + 24 * 0.017 + 0.2) *
-                                                             platform::WavePlayer::kRate)) * 2);
+                                                             platform::WavePlayer::kRate)) *
+                                2);
   EXPECT_TRUE(runs[0] == runs[1]);
   double energy = 0;
   for (float v : runs[0]) energy += std::abs(v);

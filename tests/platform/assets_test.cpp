@@ -61,10 +61,10 @@ TEST_F(AssetsTest, LoadsAndBuildsTree) {
 
 TEST_F(AssetsTest, BrokenAssetsGiveOneClearMessage) {
   const struct {
-    const char* more;      // an extra scene line before the tree (line 4)
-    const char* file;      // written into the folder first, or null
+    const char* more;  // an extra scene line before the tree (line 4)
+    const char* file;  // written into the folder first, or null
     std::string contents;
-    const char* named;     // the message names this file
+    const char* named;  // the message names this file
   } cases[] = {
       {"material gone textures/gone.png opaque\n", nullptr, "", "textures/gone.png"},
       {"material bad textures/bad.png opaque\n", "textures/bad.png",
@@ -83,8 +83,7 @@ TEST_F(AssetsTest, BrokenAssetsGiveOneClearMessage) {
 
 TEST_F(AssetsTest, MissingDescriptionOrFont) {
   EXPECT_EQ(Load(), "scene.txt: cannot open the scene description");
-  Write("scene.txt",
-        "window \"t\" 64 48\nfont F /nonexistent.ttf 12 U+0020 U+007E\ngroup Root\n");
+  Write("scene.txt", "window \"t\" 64 48\nfont F /nonexistent.ttf 12 U+0020 U+007E\ngroup Root\n");
   std::string error;
   EXPECT_FALSE(LoadAssets(dir_.string(), "scene.txt", &error));
   EXPECT_NE(error.find("/nonexistent.ttf"), std::string::npos) << error;

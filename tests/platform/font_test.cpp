@@ -36,7 +36,9 @@ TEST(FontLines, EachBreakKindIsOneBreak) {
 }
 
 TEST(FontLines, DecodesUtf8AndSurvivesBrokenBytes) {
-  const std::string text = "Ёж\xff" "a\xd0";
+  const std::string text =
+      "Ёж\xff"
+      "a\xd0";
   std::vector<char32_t> got;
   for (size_t i = 0; i < text.size();) got.push_back(NextChar(text, &i));
   EXPECT_EQ(got, (std::vector<char32_t>{U'Ё', U'ж', 0xFFFD, U'a', 0xFFFD}));
@@ -51,8 +53,7 @@ class FontTest : public testing::Test {
   }
   static void TearDownTestSuite() { delete font_; }
 
-  std::vector<GlyphQuad> Layout(const std::string& s, Align align, Layout layout,
-                                float scale = 1) {
+  std::vector<GlyphQuad> Layout(const std::string& s, Align align, Layout layout, float scale = 1) {
     Text t("t");
     t.text = s;
     t.alignment = align;

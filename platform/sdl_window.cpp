@@ -29,6 +29,13 @@ bool SdlWindow::Create(const Assets& assets, std::string* error) {
     *error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
+  // SDL falls back to an invisible window when there is no display; a game nobody can see is
+  // no use unless that was asked for.
+  const std::string driver = SDL_GetCurrentVideoDriver();
+  if ((driver == "offscreen" || driver == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
+    *error = "cannot open a window: no display (is DISPLAY or WAYLAND_DISPLAY set?)";
+    return false;
+  }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   const auto& w = assets.description.window;
   window_ = SDL_CreateWindow(w.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

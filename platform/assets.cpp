@@ -49,32 +49,32 @@ std::unique_ptr<Group> BuildTree(const Assets& assets) {
   auto root = std::make_unique<Group>("");
   std::vector<Node*> made;
   made.reserve(assets.description.nodes.size());
-  for (const auto& spec : assets.description.nodes) {
+  for (const auto& entry : assets.description.nodes) {
     std::unique_ptr<Node> node;
-    switch (spec.kind) {
+    switch (entry.kind) {
       case NodeKind::Group:
-        node = std::make_unique<Group>(spec.name);
+        node = std::make_unique<Group>(entry.name);
         break;
       case NodeKind::Sprite: {
-        auto s = std::make_unique<Sprite>(spec.name);
-        if (!spec.material.empty()) s->material = assets.materials.Find(spec.material);
+        auto s = std::make_unique<Sprite>(entry.name);
+        if (!entry.material.empty()) s->material = assets.materials.Find(entry.material);
         node = std::move(s);
         break;
       }
       case NodeKind::Text: {
-        auto t = std::make_unique<Text>(spec.name);
-        t->text = spec.text;
-        t->scale_x = spec.scale_x;
-        t->scale_y = spec.scale_y;
-        t->alignment = spec.alignment;
-        t->layout = spec.layout;
-        t->color = spec.color;
+        auto t = std::make_unique<Text>(entry.name);
+        t->text = entry.text;
+        t->scale_x = entry.scale_x;
+        t->scale_y = entry.scale_y;
+        t->alignment = entry.alignment;
+        t->layout = entry.layout;
+        t->color = entry.color;
         node = std::move(t);
         break;
       }
     }
-    node->visible = spec.visible;
-    Node* parent = spec.parent < 0 ? root.get() : made[spec.parent];
+    node->visible = entry.visible;
+    Node* parent = entry.parent < 0 ? root.get() : made[entry.parent];
     made.push_back(node.get());
     parent->AddChild(std::move(node));
   }

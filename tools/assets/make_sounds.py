@@ -202,24 +202,24 @@ def svf(x, sr, mode, cutoff, q=0.7):
 
 def fft_filter(x, sr, lo=None, hi=None, order=2):
     """Zero-phase band filter (Butterworth-shaped magnitude) done in one FFT."""
-    spec = np.fft.rfft(x)
+    spectrum = np.fft.rfft(x)
     f = np.fft.rfftfreq(len(x), 1.0 / sr)
     h = np.ones(len(f))
     if hi is not None:
         h /= np.sqrt(1.0 + (f / hi) ** (2 * order))
     if lo is not None:
         h /= np.sqrt(1.0 + (lo / np.maximum(f, 1e-3)) ** (2 * order))
-    return np.fft.irfft(spec * h, len(x))
+    return np.fft.irfft(spectrum * h, len(x))
 
 
 def noise(n, rng, color="white"):
     w = rng.standard_normal(n)
     if color == "white":
         return w
-    spec = np.fft.rfft(w)
+    spectrum = np.fft.rfft(w)
     f = np.maximum(np.fft.rfftfreq(n), 1.0 / n)
-    spec /= np.sqrt(f) if color == "pink" else f
-    out = np.fft.irfft(spec, n)
+    spectrum /= np.sqrt(f) if color == "pink" else f
+    out = np.fft.irfft(spectrum, n)
     return out / (np.std(out) + 1e-12)
 
 
@@ -620,10 +620,10 @@ def render_score(score, sr, channels):
         chunk = tail[i:i + n]
         out[: len(chunk)] += chunk
     # A gentle low cut done around the circle of the loop, so it cannot open a seam.
-    spec = np.fft.rfft(out, axis=0)
+    spectrum = np.fft.rfft(out, axis=0)
     f = np.fft.rfftfreq(n, 1.0 / sr)
-    spec *= (1.0 / np.sqrt(1.0 + (25.0 / np.maximum(f, 1e-3)) ** 4))[:, None]
-    out = np.fft.irfft(spec, n, axis=0)
+    spectrum *= (1.0 / np.sqrt(1.0 + (25.0 / np.maximum(f, 1e-3)) ** 4))[:, None]
+    out = np.fft.irfft(spectrum, n, axis=0)
     out = level(out, MUSIC_RMS_DB)
     return fold(out, channels)
 

@@ -67,15 +67,24 @@ bool ToColor(const std::string& s, Color* c) {
   return true;
 }
 
+// The position of a word in a list of choices, -1 when it is none of them.
+int WordIndex(const std::string& word, std::initializer_list<const char*> choices) {
+  int i = 0;
+  for (const char* choice : choices) {
+    if (word == choice) return i;
+    ++i;
+  }
+  return -1;
+}
+
 class Parser {
  public:
   Parser(const std::string& file, SceneDescription* out) : file_(file), out_(out) {}
 
   bool Line(int number, const std::string& raw, std::string* error) {
     line_ = number;
-    if (raw.find_first_not_of(" \t\r") == std::string::npos ||
-        raw[raw.find_first_not_of(" ")] == '#')
-      return true;
+    const size_t first = raw.find_first_not_of(" \t\r");
+    if (first == std::string::npos || raw[first] == '#') return true;  // blank or comment
     std::string line = raw;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const size_t indent = line.find_first_not_of(' ');
@@ -186,23 +195,13 @@ class Parser {
         if (!ToFloat(value, &n.scale_x)) return Fail("bad scale '" + value + "'", error);
         n.scale_y = n.scale_x;
       } else if (key == "align" && text) {
-        if (value == "left")
-          n.alignment = Align::Left;
-        else if (value == "center")
-          n.alignment = Align::Center;
-        else if (value == "right")
-          n.alignment = Align::Right;
-        else
-          return Fail("align is left, center or right", error);
+        const int i = WordIndex(value, {"left", "center", "right"});  // Align's order
+        if (i < 0) return Fail("align is left, center or right", error);
+        n.alignment = static_cast<Align>(i);
       } else if (key == "layout" && text) {
-        if (value == "top")
-          n.layout = Layout::Top;
-        else if (value == "center")
-          n.layout = Layout::Center;
-        else if (value == "bottom")
-          n.layout = Layout::Bottom;
-        else
-          return Fail("layout is top, center or bottom", error);
+        const int i = WordIndex(value, {"top", "center", "bottom"});  // Layout's order
+        if (i < 0) return Fail("layout is top, center or bottom", error);
+        n.layout = static_cast<Layout>(i);
       } else if (key == "color" && text) {
         if (!ToColor(value, &n.color)) return Fail("color is R,G,B,A", error);
       } else {

@@ -19,7 +19,7 @@ TEST(Scene, SpriteDefaultsAndChildren) {
   EXPECT_EQ(root.FindChild("b"), nullptr) << "only direct children are searched";
 
   EXPECT_TRUE(group->DestroyChild(a));
-  EXPECT_FALSE(group->DestroyChild(a == b ? nullptr : &root));
+  EXPECT_FALSE(group->DestroyChild(&root)) << "not a child of the group";
   ASSERT_EQ(group->child_count(), 1u);
   EXPECT_EQ(group->child(0), b);
 }

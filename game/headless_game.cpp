@@ -9,10 +9,6 @@
 #include "platform/keys.h"
 #include "platform/random.h"
 
-#ifndef BRUMVIK_ASSETS_DIR
-#define BRUMVIK_ASSETS_DIR "assets"
-#endif
-
 const platform::Assets& HeadlessGame::SharedAssets() {
   static const std::unique_ptr<platform::Assets> assets = [] {
     std::string error;

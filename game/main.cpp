@@ -8,10 +8,6 @@
 #include "platform/audio/wave_player.h"
 #include "platform/sdl_window.h"
 
-#ifndef BRUMVIK_ASSETS_DIR
-#define BRUMVIK_ASSETS_DIR "assets"
-#endif
-
 int main() {
   std::string error;
   const auto assets = platform::LoadAssets(BRUMVIK_ASSETS_DIR, "scene.txt", &error);

@@ -1,5 +1,6 @@
-// Connects the main window object to a host's loop: events to the key handlers, ticks to the
-// frame handler, and the viewer to the drawing.
+// Connects the main window object to a host's loop, the desktop window's or the headless one:
+// events to the key handlers, ticks to the frame handler with the running clock, the viewer to
+// the drawing, and once per frame the sound requests still waiting to reach the mixer.
 #pragma once
 
 #include "game/form.h"
@@ -12,10 +13,7 @@ class Application : public platform::HostClient {
   void KeyDown(int virtual_key) override { form_.FormKeyDown(virtual_key); }
   void KeyPress(char16_t character) override { form_.FormKeyPress(character); }
   void KeyUp(int virtual_key) override { form_.FormKeyUp(virtual_key); }
-  void Frame(double seconds) override {
-    clock_ += seconds;
-    form_.GLCadencer1Progress(seconds, clock_);
-  }
+  void Frame(double seconds) override;
 
   const platform::Node& Scene() const override { return *form_.GLScene1; }
   int ViewWidth() const override { return form_.GLSceneViewer1.Width; }
@@ -26,7 +24,11 @@ class Application : public platform::HostClient {
     return asked;
   }
 
+  // Seconds of frames so far (the frame timer's running total).
+  double Clock() const { return clock_; }
+
  private:
   TForm1& form_;
   double clock_ = 0;
+  bool sound_errors_told_ = false;
 };

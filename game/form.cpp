@@ -3,6 +3,8 @@
 #include <map>
 
 #include "game/my_game.h"
+#include "platform/assets.h"
+#include "platform/host.h"
 
 TForm1* Form1 = nullptr;
 
@@ -25,6 +27,14 @@ std::unique_ptr<TForm1> TForm1::Create(platform::Host& window, const platform::A
   Form1 = form.get();
   return form;
 }
+
+TForm1::~TForm1() {
+  if (Form1 == this) Form1 = nullptr;
+}
+
+bool TForm1::Active() const { return Window.IsActive(); }
+
+void TForm1::Close() { Window.Close(); }
 
 namespace {
 
@@ -75,5 +85,3 @@ bool TForm1::Bind(std::string* error) {
 }
 
 void TForm1::FormCreate() { Randomize(); }
-
-bool IsKeyDown(int code) { return Form1->Window.IsKeyDown(code); }

@@ -8,13 +8,16 @@
 #include <string_view>
 
 #include "game/form_nodes.h"
-#include "platform/assets.h"
-#include "platform/host.h"
 #include "platform/scene.h"
 
 namespace platform {
+class Assets;
+class Font;
+class Host;
+class MaterialLibrary;
+class WaveList;
 class WavePlayer;
-}
+}  // namespace platform
 
 // The viewer: the size every layout formula uses, fixed at start-up.
 struct TViewer {
@@ -28,27 +31,28 @@ class TForm1 {
  public:
   // Builds the scene tree from the assets and binds every named node to its field. Returns
   // null with a message naming the node when a name is missing, doubled or of the wrong kind.
-  // sound may be null: the game then runs silent.
+  // sound may be null: the game then runs silent. Sets Form1.
   static std::unique_ptr<TForm1> Create(platform::Host& window, const platform::Assets& assets,
                                         platform::WavePlayer* sound, std::string* error);
+  ~TForm1();  // clears Form1 when it is this form
 
-  // Operations, in the order the class declares them.
-  void GLCadencer1Progress(double deltaTime, double newTime);
-  void FormCreate();
-  void SetBackGround();
-  void InitGame();
-  void ProceedTalmoren();
-  void FormKeyDown(int Key);
-  void FormKeyUp(int Key);
-  void SoundPlay(std::string_view name);
-  void MusicPlay(std::string_view name);
-  void MusicStop(std::string_view name);
-  void FormKeyPress(char16_t Key);
-  void SetCar(int CarNum);
-  void AddLife();
+  // Operations, in the order the class declares them, with the file that holds each.
+  void GLCadencer1Progress(double deltaTime, double newTime);  // game/frame.cpp
+  void FormCreate();                                           // game/form.cpp
+  void SetBackGround();                                        // screens/splash.cpp
+  void InitGame();                                             // game/frame.cpp
+  void ProceedTalmoren();                                      // screens/splash.cpp
+  void FormKeyDown(int Key);                                   // game/keyboard.cpp
+  void FormKeyUp(int Key);                                     // game/keyboard.cpp
+  void SoundPlay(std::string_view name);                       // game/sound.cpp
+  void MusicPlay(std::string_view name);                       // game/sound.cpp
+  void MusicStop(std::string_view name);                       // game/sound.cpp
+  void FormKeyPress(char16_t Key);                             // game/keyboard.cpp
+  void SetCar(int CarNum);                                     // race/car.cpp
+  void AddLife();                                              // race/race.cpp
 
-  bool Active() const { return Window.IsActive(); }
-  void Close() { Window.Close(); }
+  bool Active() const;
+  void Close();
 
   platform::Host& Window;
   std::unique_ptr<platform::Group> GLScene1;  // the scene root
@@ -71,11 +75,8 @@ class TForm1 {
  private:
   TForm1(platform::Host& window, const platform::Assets& assets, platform::WavePlayer* sound);
   bool Bind(std::string* error);
-  void PollRaceControls();
+  void PollRaceControls();  // game/frame.cpp
 };
 
-// The main window; set by TForm1::Create.
+// The main window; set by TForm1::Create, cleared when it is destroyed.
 extern TForm1* Form1;
-
-// True while the key or mouse button is held right now.
-bool IsKeyDown(int code);

@@ -4,6 +4,8 @@
 #include "game/constants.h"
 #include "game/form.h"
 #include "game/my_game.h"
+#include "game/screen_table.h"
+#include "platform/host.h"
 
 void TForm1::GLCadencer1Progress(double deltaTime, double /*newTime*/) {
   // A frame never moves the game by more than 50 ms: below 20 frames per second the game
@@ -21,7 +23,7 @@ void TForm1::GLCadencer1Progress(double deltaTime, double /*newTime*/) {
       GLSceneViewer1.Width = Window.ClientWidth();
       GLSceneViewer1.Height = Window.ClientHeight();
       DivTen = GLSceneViewer1.Width / 10;
-      JUMPMUL = JUMPMULCONST / 966.0f * static_cast<float>(GLSceneViewer1.Height);
+      JUMPMUL = static_cast<float>(JUMPMULCONST / 966.0 * GLSceneViewer1.Height);
       JUMPSPEED = JUMPSPEEDCONST;
       SetBackGround();
       InitGame();
@@ -31,29 +33,9 @@ void TForm1::GLCadencer1Progress(double deltaTime, double /*newTime*/) {
   // In the background the game stands still.
   if (!Active()) return;
 
-  switch (Game.GameMode) {
-    case _gmNone:
-    case _gmAsk:
-    case _gmRecords:
-      break;
-    case _gmTalmoren:
-      ProceedTalmoren();
-      break;
-    case _gmTitle:
-      Game.TitleObject.Proceed(DTime);
-      Game.CloudObjects.ProceedClouds(DTime);
-      break;
-    case _gmSelect:
-      Game.SelectObject.Proceed(DTime);
-      break;
-    case _gmPlay:
-      Game.CloudObjects.ProceedClouds(DTime);
-      Game.PlayObject.ProceedAllMoving(DTime);
-      break;
-    case _gmEnterName:
-      Game.EnterNameObject.Proceed(DTime);
-      break;
-  }
+  // The current screen's step.
+  if (const TScreen* screen = ScreenOf(Game.GameMode); screen && screen->Frame)
+    screen->Frame(DTime);
 
   // Checked after the screen's step, so a crash or finish in this frame already stops it.
   if (Game.GameMode == _gmPlay && Game.PlayMode == _pmPlay) PollRaceControls();
@@ -70,8 +52,9 @@ void TForm1::PollRaceControls() {
   const auto apply_speed = [&] {
     p.CurrentSpeed = OS + (CarBody->position.x - OX) * OS / static_cast<float>(twice_div_ten);
   };
-  const bool jump_held = IsKeyDown(VK_SPACE) || IsKeyDown(VK_UP) || IsKeyDown(VK_LBUTTON);
-  const bool forward_held = IsKeyDown(VK_RIGHT) || IsKeyDown(VK_RBUTTON);
+  const bool jump_held =
+      Window.IsKeyDown(VK_SPACE) || Window.IsKeyDown(VK_UP) || Window.IsKeyDown(VK_LBUTTON);
+  const bool forward_held = Window.IsKeyDown(VK_RIGHT) || Window.IsKeyDown(VK_RBUTTON);
 
   if (!p.inJump && jump_held) {
     p.Jump();
@@ -91,7 +74,7 @@ void TForm1::PollRaceControls() {
     if (X <= OX) X = OX;
     apply_speed();
   }
-  if (IsKeyDown(VK_LEFT) && X > OX) {
+  if (Window.IsKeyDown(VK_LEFT) && X > OX) {
     X -= 1.4f * FORWARDSPEED * DTime;
     if (X <= OX) X = OX;
     apply_speed();

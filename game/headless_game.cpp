@@ -6,46 +6,59 @@
 
 #include "game/my_game.h"
 #include "platform/font.h"
-#include "platform/keys.h"
+#include "platform/assets.h"
+#include "platform/audio/clip_bank.h"
 #include "platform/random.h"
+
+namespace {
+[[noreturn]] void Die(const std::string& error) {
+  std::fprintf(stderr, "Brumvik!: %s\n", error.c_str());
+  std::exit(1);
+}
+}  // namespace
 
 const platform::Assets& HeadlessGame::SharedAssets() {
   static const std::unique_ptr<platform::Assets> assets = [] {
     std::string error;
     auto loaded = platform::LoadAssets(BRUMVIK_ASSETS_DIR, "scene.txt", &error);
-    if (!loaded) {
-      std::fprintf(stderr, "Brumvik!: %s\n", error.c_str());
-      std::exit(1);
-    }
+    if (!loaded) Die(error);
+    loaded->WaitUntilLoaded();
+    if (!loaded->LoadError().empty()) Die(loaded->LoadError());
     return loaded;
   }();
   return *assets;
 }
 
+std::shared_ptr<const platform::ClipBank> HeadlessGame::SharedClips() {
+  static const std::shared_ptr<const platform::ClipBank> clips = [] {
+    auto bank = std::make_shared<platform::ClipBank>(SharedAssets().waves);
+    bank->WaitUntilDone();
+    if (!bank->Errors().empty()) Die(bank->Errors());
+    return bank;
+  }();
+  return clips;
+}
+
 HeadlessGame::HeadlessGame(int screen_width, int screen_height, uint64_t seed)
     : host_(SharedAssets().description.window.width, SharedAssets().description.window.height,
             screen_width, screen_height),
-      sound_(SharedAssets().waves) {
+      sound_(SharedClips()) {
   ResetGlobals();
   std::string error;
   form_ = TForm1::Create(host_, SharedAssets(), &sound_, &error);
-  if (!form_) {
-    std::fprintf(stderr, "Brumvik!: %s\n", error.c_str());
-    std::exit(1);
-  }
+  if (!form_) Die(error);
+  app_ = std::make_unique<Application>(*form_);
+  host_.Attach(app_.get());
   form_->FormCreate();
   platform::SeedRandom(seed);
 }
 
-HeadlessGame::~HeadlessGame() {
-  if (Form1 == form_.get()) Form1 = nullptr;
-}
+HeadlessGame::~HeadlessGame() { host_.Attach(nullptr); }
 
 void HeadlessGame::Frame(double seconds) {
-  clock_ += seconds;
-  form_->GLCadencer1Progress(seconds, clock_);
+  host_.Frame(seconds);
   // The sound runs on real time, not on the game's clamped step.
-  const int64_t due = std::llround(clock_ * platform::WavePlayer::kRate) - mixed_frames_;
+  const int64_t due = std::llround(app_->Clock() * platform::WavePlayer::kRate) - mixed_frames_;
   if (due <= 0) return;
   mix_buffer_.resize(static_cast<size_t>(due) * 2);
   sound_.Mix(mix_buffer_.data(), static_cast<int>(due));
@@ -56,19 +69,6 @@ void HeadlessGame::Frame(double seconds) {
 void HeadlessGame::Frames(int count, double seconds) {
   for (int i = 0; i < count; ++i) Frame(seconds);
 }
-
-void HeadlessGame::KeyDown(int virtual_key) {
-  Hold(virtual_key);
-  form_->FormKeyDown(virtual_key);
-  if (const char16_t c = platform::ControlCharOfKey(virtual_key)) form_->FormKeyPress(c);
-}
-
-void HeadlessGame::KeyUp(int virtual_key) {
-  Release(virtual_key);
-  form_->FormKeyUp(virtual_key);
-}
-
-void HeadlessGame::Char(char16_t character) { form_->FormKeyPress(character); }
 
 void HeadlessGame::Type(std::string_view utf8) {
   for (size_t i = 0; i < utf8.size();) {

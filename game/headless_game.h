@@ -1,6 +1,8 @@
 // The whole game without a window or a sound card: the caller gives the screen size, the seed,
 // every frame's time, key events and held keys; frames are drawn to memory or PNG, and the
-// sound is mixed offline for exactly each frame's time. Tests and the scripted-run tool use it.
+// sound is mixed offline for exactly each frame's time. Events and frames go through the same
+// Application and host seam as on the desktop. Tests and the scripted-run tool use it; it
+// waits for every picture and sound to load, so a run is exactly repeatable.
 #pragma once
 
 #include <cstdint>
@@ -9,15 +11,22 @@
 #include <string_view>
 #include <vector>
 
+#include "game/application.h"
 #include "game/form.h"
-#include "platform/assets.h"
 #include "platform/audio/wave_player.h"
 #include "platform/headless.h"
 
+namespace platform {
+class Assets;
+class ClipBank;
+}  // namespace platform
+
 class HeadlessGame {
  public:
-  // The game's assets, loaded once per process; exits with a message when they are broken.
+  // The game's assets and converted clips, loaded once per process and shared by every game;
+  // exits with a message when they are broken.
   static const platform::Assets& SharedAssets();
+  static std::shared_ptr<const platform::ClipBank> SharedClips();
 
   // A fresh game: globals reset, the window created and its creation handler run, then the
   // random generator seeded with `seed`. The window opens at the description's size and is
@@ -29,12 +38,11 @@ class HeadlessGame {
   void Frame(double seconds);
   void Frames(int count, double seconds);
 
-  // A key goes down as the window reports it: key-down, then its character for Enter, Esc,
-  // Backspace and Tab; the key stays held until KeyUp.
-  void KeyDown(int virtual_key);
-  void KeyUp(int virtual_key);
+  // Keys as the window delivers them (see platform::HeadlessHost).
+  void KeyDown(int virtual_key) { host_.KeyDown(virtual_key); }
+  void KeyUp(int virtual_key) { host_.KeyUp(virtual_key); }
   // A character event alone.
-  void Char(char16_t character);
+  void Char(char16_t character) { host_.Char(character); }
   // Typed text, one character event each.
   void Type(std::string_view utf8);
   // Held state only, no events.
@@ -59,8 +67,8 @@ class HeadlessGame {
   platform::HeadlessHost host_;
   platform::WavePlayer sound_;
   std::unique_ptr<TForm1> form_;
+  std::unique_ptr<Application> app_;
   std::unique_ptr<platform::Canvas> canvas_;
-  double clock_ = 0;
   int64_t mixed_frames_ = 0;
   bool recording_ = false;
   std::vector<float> audio_;

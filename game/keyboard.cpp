@@ -1,10 +1,24 @@
-// Keyboard input: each handler is a fixed list of blocks, each guarded by the screen shown.
+// Keyboard input: each handler runs a fixed list of blocks, each guarded by the screen shown
+// at the moment it is reached; the screens' own blocks come from the table of screens.
+#include <span>
+
 #include "game/form.h"
 #include "game/my_game.h"
+#include "game/screen_table.h"
 
-void TForm1::FormKeyDown(int /*Key*/) {
-  // The menus, the race and the name entry add their blocks here as they are built.
+namespace {
+
+template <class Block, class Key>
+void Route(Block TScreen::*block, Key key, std::span<const TMyGameMode> order) {
+  for (const TMyGameMode mode : order) {
+    const TScreen& screen = *ScreenOf(mode);
+    if (Game.GameMode == mode && screen.*block) (screen.*block)(key);
+  }
 }
+
+}  // namespace
+
+void TForm1::FormKeyDown(int Key) { Route(&TScreen::KeyDown, Key, kKeyDownOrder); }
 
 void TForm1::FormKeyPress(char16_t Key) {
   // Any screen: "1" fills the lives.
@@ -14,17 +28,7 @@ void TForm1::FormKeyPress(char16_t Key) {
       PlayHUDDummy->FindChild(name)->visible = true;
     SoundPlay("nameentered");
   }
+  Route(&TScreen::KeyPress, Key, kKeyPressOrder);
 }
 
-void TForm1::FormKeyUp(int /*Key*/) {
-  // A release opens the lock of the title and of the name entry at once, so quick taps are
-  // never lost.
-  if (Game.GameMode == _gmTitle) {
-    Game.TitleObject.KeyTimer = 0;
-    Game.TitleObject.KeyPressed = false;
-  }
-  if (Game.GameMode == _gmEnterName) {
-    Game.EnterNameObject.KeyTimer = 0;
-    Game.EnterNameObject.KeyPressed = false;
-  }
-}
+void TForm1::FormKeyUp(int Key) { Route(&TScreen::KeyUp, Key, kKeyUpOrder); }

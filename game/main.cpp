@@ -1,34 +1,35 @@
-// Brumvik!: opens the window, loads the scene and runs until the window closes.
+// Brumvik!: opens the window at once, loads the pictures and sounds behind it and runs until
+// the window closes.
 #include <cstdio>
+#include <memory>
 
 #include "game/application.h"
 #include "game/form.h"
-#include "game/my_game.h"
 #include "platform/assets.h"
+#include "platform/audio/clip_bank.h"
 #include "platform/audio/wave_player.h"
 #include "platform/sdl_window.h"
+
+namespace {
+int Fail(const std::string& error) {
+  std::fprintf(stderr, "Brumvik!: %s\n", error.c_str());
+  return 1;
+}
+}  // namespace
 
 int main() {
   std::string error;
   const auto assets = platform::LoadAssets(BRUMVIK_ASSETS_DIR, "scene.txt", &error);
-  if (!assets) {
-    std::fprintf(stderr, "Brumvik!: %s\n", error.c_str());
-    return 1;
-  }
+  if (!assets) return Fail(error);
+  // The clips decode while the window opens and the pictures load.
+  platform::WavePlayer sound(std::make_shared<platform::ClipBank>(assets->waves));
   platform::SdlWindow window;
-  if (!window.Create(*assets, &error)) {
-    std::fprintf(stderr, "Brumvik!: %s\n", error.c_str());
-    return 1;
-  }
-  platform::WavePlayer sound(assets->waves);
-  sound.OpenDevice();  // without a device the game runs silent
+  if (!window.Create(*assets, &error)) return Fail(error);
+  if (!sound.OpenDevice(&error)) std::fprintf(stderr, "Brumvik!: %s\n", error.c_str());
   auto form = TForm1::Create(window, *assets, &sound, &error);
-  if (!form) {
-    std::fprintf(stderr, "Brumvik!: %s\n", error.c_str());
-    return 1;
-  }
+  if (!form) return Fail(error);
   form->FormCreate();
   Application app(*form);
-  window.Run(app);
+  if (!window.Run(app, &error)) return Fail(error);
   return 0;
 }

@@ -3,13 +3,9 @@
 #include "platform/random.h"
 
 TMyGame Game;
-float DTime = 0;
-int DivTen = 0;
-float JUMPMUL = 0;
-float JUMPSPEED = 0;
-bool WithRocks = true;
-bool JustStarted = true;
-int StartTimer = 0;
+#define GAME_GLOBAL(type, name, initial) type name = initial;
+GAME_GLOBALS(GAME_GLOBAL)
+#undef GAME_GLOBAL
 
 int Random(int n) { return platform::RandomInt(n); }
 
@@ -17,11 +13,7 @@ void Randomize() { platform::Randomize(); }
 
 void ResetGlobals() {
   Game = TMyGame{};
-  DTime = 0;
-  DivTen = 0;
-  JUMPMUL = 0;
-  JUMPSPEED = 0;
-  WithRocks = true;
-  JustStarted = true;
-  StartTimer = 0;
+#define GAME_GLOBAL(type, name, initial) name = initial;
+  GAME_GLOBALS(GAME_GLOBAL)
+#undef GAME_GLOBAL
 }

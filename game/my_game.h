@@ -58,13 +58,21 @@ struct TMyGame {
 };
 
 extern TMyGame Game;
-extern float DTime;    // this frame's time step, seconds, at most 0.05
-extern int DivTen;     // layout unit: viewer width div 10
-extern float JUMPMUL;  // jump height unit, pixels
-extern float JUMPSPEED;
-extern bool WithRocks;
-extern bool JustStarted;
-extern int StartTimer;
+
+// The globals every screen shares, each with its value at program start, written once here.
+// clang-format off
+#define GAME_GLOBALS(X)                                                          \
+  X(float, DTime, 0)        /* this frame's time step, seconds, at most 0.05 */  \
+  X(int, DivTen, 0)         /* layout unit: viewer width div 10 */               \
+  X(float, JUMPMUL, 0)      /* jump height unit, pixels */                       \
+  X(float, JUMPSPEED, 0)    /* jump parameter units per second */                \
+  X(bool, WithRocks, true)  /* the race has rocks */                             \
+  X(bool, JustStarted, true) /* start-up has not run yet */                      \
+  X(int, StartTimer, 0)     /* frames counted before start-up */
+// clang-format on
+#define GAME_GLOBAL(type, name, initial) extern type name;
+GAME_GLOBALS(GAME_GLOBAL)
+#undef GAME_GLOBAL
 
 // Uniform integer 0 .. n-1 from the game's one random generator.
 int Random(int n);

@@ -1,49 +1,94 @@
-// Switching screens.
+// Switching screens, and the table of screens.
 #include "game/form.h"
+#include "game/key_lock.h"
 #include "game/my_game.h"
+#include "game/screen_table.h"
+
+namespace {
+
+void ReleaseTitleLock(int) {
+  Game.TitleObject.KeyTimer = 0;
+  Game.TitleObject.KeyPressed = false;
+}
+
+void ReleaseNameEntryLock(int) {
+  Game.EnterNameObject.KeyTimer = 0;
+  Game.EnterNameObject.KeyPressed = false;
+}
+
+}  // namespace
+
+// clang-format off
+const TScreen kScreens[7] = {
+    {&TForm1::SceneAsk, _gmAsk, nullptr,
+     [] { WithRocks = true; },
+     nullptr,
+     nullptr, nullptr, nullptr},
+    {&TForm1::SceneTalmoren, _gmTalmoren, nullptr,
+     [] {
+       Game.GameModeTimer = 2.0f;
+       Game.GameModeState = 0;
+     },
+     [](float) { Form1->ProceedTalmoren(); },  // reads DTime itself
+     nullptr, nullptr, nullptr},
+    {&TForm1::SceneTitle, _gmTitle, "menu",
+     [] {
+       Game.GameModeTimer = 0;
+       Form1->SceneClouds->visible = true;
+       Game.TitleObject.KeyPressed = false;
+       Game.TitleObject.KeyTimer = 0;
+     },
+     [](float DelTime) {
+       Game.TitleObject.Proceed(DelTime);
+       Game.CloudObjects.ProceedClouds(DelTime);
+     },
+     nullptr, nullptr, ReleaseTitleLock},
+    {&TForm1::SceneSelect, _gmSelect, "select",
+     [] {
+       Game.GameModeTimer = 0;
+       LockKeys(Game.SelectObject.KeyPressed, Game.SelectObject.KeyTimer, 0.5f);
+     },
+     [](float DelTime) { Game.SelectObject.Proceed(DelTime); },
+     nullptr, nullptr, nullptr},
+    {&TForm1::ScenePlay, _gmPlay, "game",
+     [] {
+       Game.GameModeTimer = 0;
+       Game.PlayMode = _pmAppear;
+       Form1->SceneClouds->visible = true;
+     },
+     [](float DelTime) {
+       Game.CloudObjects.ProceedClouds(DelTime);
+       Game.PlayObject.ProceedAllMoving(DelTime);
+     },
+     nullptr, nullptr, nullptr},
+    {&TForm1::SceneRecords, _gmRecords, "records",
+     [] { Game.GameModeTimer = 0; },
+     nullptr,
+     nullptr, nullptr, nullptr},
+    {&TForm1::SceneEnterName, _gmEnterName, "enternameMusic",
+     [] { Game.GameModeTimer = 0; },
+     [](float DelTime) { Game.EnterNameObject.Proceed(DelTime); },
+     nullptr, nullptr, ReleaseNameEntryLock},
+};
+// clang-format on
+
+const TScreen* ScreenOf(TMyGameMode mode) {
+  for (const TScreen& s : kScreens)
+    if (s.Mode == mode) return &s;
+  return nullptr;
+}
 
 void TMyGame::SetScene(platform::Group* Sc) {
-  for (platform::Group* root :
-       {Form1->SceneTalmoren, Form1->SceneClouds, Form1->SceneTitle, Form1->SceneSelect,
-        Form1->ScenePlay, Form1->SceneRecords, Form1->SceneEnterName, Form1->SceneAsk}) {
-    root->visible = false;
-  }
+  Form1->SceneClouds->visible = false;
+  for (const TScreen& s : kScreens) (Form1->*s.Root)->visible = false;
   Sc->visible = true;
 
-  const std::string& name = Sc->name();
-  if (name == "SceneAsk") {
-    GameMode = _gmAsk;
-    WithRocks = true;
-  } else if (name == "SceneTalmoren") {
-    GameMode = _gmTalmoren;
-    GameModeTimer = 2.0f;
-    GameModeState = 0;
-  } else if (name == "SceneTitle") {
-    GameMode = _gmTitle;
-    GameModeTimer = 0;
-    Form1->SceneClouds->visible = true;
-    TitleObject.KeyPressed = false;
-    TitleObject.KeyTimer = 0;
-    Form1->MusicPlay("menu");
-  } else if (name == "SceneSelect") {
-    GameMode = _gmSelect;
-    GameModeTimer = 0;
-    SelectObject.KeyPressed = true;
-    SelectObject.KeyTimer = 0.5f;
-    Form1->MusicPlay("select");
-  } else if (name == "ScenePlay") {
-    GameMode = _gmPlay;
-    GameModeTimer = 0;
-    PlayMode = _pmAppear;
-    Form1->SceneClouds->visible = true;
-    Form1->MusicPlay("game");
-  } else if (name == "SceneRecords") {
-    GameMode = _gmRecords;
-    GameModeTimer = 0;
-    Form1->MusicPlay("records");
-  } else if (name == "SceneEnterName") {
-    GameMode = _gmEnterName;
-    GameModeTimer = 0;
-    Form1->MusicPlay("enternameMusic");
+  // Any other group is shown and nothing else changes.
+  for (const TScreen& s : kScreens) {
+    if (Form1->*s.Root != Sc) continue;
+    GameMode = s.Mode;
+    s.Enter();
+    if (s.Music) Form1->MusicPlay(s.Music);
+    return;
   }
 }

@@ -1,6 +1,6 @@
 // Sound effects and music by name.
 #include <cstdio>
-#include <stdexcept>
+#include <optional>
 
 #include "game/form.h"
 #include "game/my_game.h"
@@ -44,10 +44,10 @@ constexpr std::string_view kMusic[] = {"menu",      "records",        "game",   
 // A missing wave abandons the request: the message goes to standard error, the game goes on.
 template <class Action>
 void WithWave(const platform::WaveList& waves, std::string_view name, Action action) {
-  try {
-    action(waves.Find(name));
-  } catch (const platform::WaveNotFound& e) {
-    std::fprintf(stderr, "%s\n", e.what());
+  if (const std::optional<int> wave = waves.Find(name)) {
+    action(*wave);
+  } else {
+    std::fprintf(stderr, "Wave '%.*s' not found\n", static_cast<int>(name.size()), name.data());
   }
 }
 

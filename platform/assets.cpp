@@ -1,9 +1,63 @@
 #include "platform/assets.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
 namespace platform {
+
+namespace {
+
+// Relative paths name files in the assets folder; an absolute one names a system file.
+std::string Resolve(const std::string& folder, const std::string& path) {
+  return !path.empty() && path[0] == '/' ? path : folder + "/" + path;
+}
+
+bool CanOpen(const std::string& path, std::string* error) {
+  if (std::ifstream(path, std::ios::binary)) return true;
+  *error = path + ": cannot open (" + std::strerror(errno) + ")";
+  return false;
+}
+
+}  // namespace
+
+Assets::~Assets() {
+  {
+    std::lock_guard lock(mutex_);
+    cancel_ = true;
+  }
+  if (worker_.joinable()) worker_.join();
+}
+
+void Assets::WaitUntilLoaded() const {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return loaded_.load(std::memory_order_acquire); });
+}
+
+void Assets::DecodePictures(const std::string& folder) {
+  const auto at = [&](int line) { return description_path + ":" + std::to_string(line) + ": "; };
+  std::string error;
+  for (size_t i = 0; i < materials.size() && error.empty(); ++i) {
+    {
+      std::lock_guard lock(mutex_);
+      if (cancel_) return;
+    }
+    std::string why;
+    if (!materials.Decode(i, &why)) error = at(description.materials[i].line) + why;
+  }
+  const SceneDescription::Font& f = description.font;
+  if (error.empty() &&
+      !font.Load(Resolve(folder, f.path), f.pixel_height, f.first, f.last, &error)) {
+    error = description_path + ": " + error;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    load_error_ = std::move(error);
+    loaded_.store(true, std::memory_order_release);
+  }
+  changed_.notify_all();
+}
 
 std::unique_ptr<Assets> LoadAssets(const std::string& assets_dir, const std::string& scene_file,
                                    std::string* error) {
@@ -23,25 +77,32 @@ std::unique_ptr<Assets> LoadAssets(const std::string& assets_dir, const std::str
 
   const auto at = [&](int line) { return path + ":" + std::to_string(line) + ": "; };
   for (const auto& m : d.materials) {
+    const std::string file = Resolve(assets_dir, m.file);
     std::string why;
-    if (!assets->materials.Add(m.name, assets_dir + "/" + m.file, m.transparent, &why)) {
+    if (!CanOpen(file, &why)) {
       *error = at(m.line) + why;
       return nullptr;
     }
+    assets->materials.Declare(m.name, file, m.transparent);
   }
   for (const auto& w : d.waves) {
     std::string why;
-    if (!assets->waves.Load(w.name, assets_dir + "/" + w.file, w.looped, &why)) {
+    if (!assets->waves.Declare(w.name, Resolve(assets_dir, w.file), w.looped, &why)) {
       *error = at(w.line) + why;
       return nullptr;
     }
   }
-  if (!assets->font.Load(d.font.path, d.font.pixel_height, d.font.first, d.font.last, error)) {
+  if (std::string why; !CanOpen(Resolve(assets_dir, d.font.path), &why)) {
+    *error = path + ": " + why;
     return nullptr;
   }
-  if (!d.window.icon.empty() && !LoadPng(assets_dir + "/" + d.window.icon, &assets->icon, error)) {
+  if (!d.window.icon.empty() &&
+      !LoadPng(Resolve(assets_dir, d.window.icon), &assets->icon, error)) {
     return nullptr;
   }
+  assets->loaded_.store(false, std::memory_order_relaxed);
+  Assets* raw = assets.get();
+  assets->worker_ = std::thread([raw, assets_dir] { raw->DecodePictures(assets_dir); });
   return assets;
 }
 

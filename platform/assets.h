@@ -1,10 +1,17 @@
-// Everything the scene description declares, loaded: the pictures, the font, the waves and
-// the icon. Loaded once and never changed, so several scene trees (a test per case) can share
+// Everything the scene description declares: the pictures, the font, the waves and the icon.
+// LoadAssets reads the description and checks that every file is there; the pictures and the
+// font are then decoded on a worker thread (each material is usable once Ready, the whole set
+// once Loaded), so a window can show itself at once. The waves are only declared here: the
+// sound side decodes them (audio/clip_bank.h). Several scene trees (a test per case) may share
 // one set. BuildTree makes a fresh node tree from the description.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/audio/wave_list.h"
 #include "platform/font.h"
@@ -15,16 +22,41 @@
 
 namespace platform {
 
-struct Assets {
+class Assets {
+ public:
+  Assets() = default;
+  ~Assets();  // stops the worker after the picture it is decoding
+  Assets(const Assets&) = delete;
+  Assets& operator=(const Assets&) = delete;
+
   std::string description_path;  // for messages about the description
   SceneDescription description;
   MaterialLibrary materials;
   Font font;
-  WaveList waves;
+  WaveList waves;  // declared: names, loop flags and files
   Image icon;
+
+  // True once every picture and the font are decoded, or one has failed; from any thread.
+  bool Loaded() const { return loaded_.load(std::memory_order_acquire); }
+  void WaitUntilLoaded() const;
+  // Once Loaded(): "file:line: what" for the first picture or font that failed, or empty.
+  const std::string& LoadError() const { return load_error_; }
+
+ private:
+  friend std::unique_ptr<Assets> LoadAssets(const std::string&, const std::string&,
+                                            std::string*);
+  void DecodePictures(const std::string& folder);  // the worker
+
+  std::atomic<bool> loaded_{true};
+  std::string load_error_;
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  bool cancel_ = false;  // guarded by mutex_
+  std::thread worker_;
 };
 
-// Reads the description file in assets_dir and everything it names. On failure returns null
+// Reads the description file in assets_dir, checks that everything it names can be opened,
+// decodes the icon and starts decoding the pictures and the font. On failure returns null
 // with one message naming the file (and line) and what is wrong.
 std::unique_ptr<Assets> LoadAssets(const std::string& assets_dir, const std::string& scene_file,
                                    std::string* error);

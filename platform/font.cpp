@@ -79,8 +79,6 @@ bool Font::Load(const std::string& path, int pixel_height, char32_t first, char3
 
   atlas_.width = kAtlasWidth;
   atlas_.height = height;
-  atlas_.file_channels = 4;
-  atlas_.file_bit_depth = 8;
   atlas_.rgba.assign(static_cast<size_t>(kAtlasWidth) * height * 4, 255);
   for (size_t i = 3; i < atlas_.rgba.size(); i += 4) atlas_.rgba[i] = 0;
   for (size_t i = 0; i < glyphs_.size(); ++i) {
@@ -92,6 +90,7 @@ bool Font::Load(const std::string& path, int pixel_height, char32_t first, char3
       }
     }
   }
+  loaded_.store(true, std::memory_order_release);
   return true;
 }
 

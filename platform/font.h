@@ -2,6 +2,7 @@
 // drawn. Characters outside the range draw nothing.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,13 +25,20 @@ class Font {
   bool Load(const std::string& path, int pixel_height, char32_t first, char32_t last,
             std::string* error);
 
+  // True once Load has succeeded; from any thread (the font may be rasterised on a worker).
+  bool Loaded() const { return loaded_.load(std::memory_order_acquire); }
+
   // nullptr outside the range.
   const Glyph* Find(char32_t c) const;
+  // White glyphs with their coverage as alpha; empty once released.
   const Image& atlas() const { return atlas_; }
+  // Frees the atlas pixels once they live on as a texture; the glyph metrics stay.
+  void ReleaseAtlasPixels() { atlas_.rgba = {}; }
   int line_height() const { return line_height_; }
   int ascent() const { return ascent_; }
 
  private:
+  std::atomic<bool> loaded_{false};
   char32_t first_ = 0;
   std::vector<Glyph> glyphs_;
   Image atlas_;

@@ -4,10 +4,58 @@
 
 #include <cstring>
 
+#include "platform/assets.h"
 #include "platform/image.h"
+#include "platform/keys.h"
 #include "platform/renderer.h"
 
 namespace platform {
+
+namespace {
+bool IsMouseButton(int virtual_key) {
+  return virtual_key == vk::kLeftButton || virtual_key == vk::kRightButton;
+}
+}  // namespace
+
+char16_t TypedCharacter(int key, bool shift) {
+  if (key >= 'A' && key <= 'Z') return static_cast<char16_t>(shift ? key : key - 'A' + 'a');
+  if (key >= '0' && key <= '9') return shift ? u")!@#$%^&*("[key - '0'] : static_cast<char16_t>(key);
+  if (key >= 0x60 && key <= 0x69) return static_cast<char16_t>('0' + key - 0x60);  // keypad
+  struct Typed {
+    int key;
+    char16_t plain, shifted;
+  };
+  static constexpr Typed kTyped[] = {
+      {vk::kSpace, u' ', u' '}, {0x6A, u'*', u'*'}, {0x6B, u'+', u'+'}, {0x6D, u'-', u'-'},
+      {0x6E, u'.', u'.'},       {0x6F, u'/', u'/'}, {0xBA, u';', u':'}, {0xBB, u'=', u'+'},
+      {0xBC, u',', u'<'},       {0xBD, u'-', u'_'}, {0xBE, u'.', u'>'}, {0xBF, u'/', u'?'},
+      {0xC0, u'`', u'~'},       {0xDB, u'[', u'{'}, {0xDC, u'\\', u'|'}, {0xDD, u']', u'}'},
+      {0xDE, u'\'', u'"'},
+  };
+  for (const Typed& t : kTyped)
+    if (t.key == key) return shift ? t.shifted : t.plain;
+  return 0;
+}
+
+void HeadlessHost::KeyDown(int virtual_key) {
+  held.set(static_cast<size_t>(virtual_key & 0xFF));
+  if (!client_ || IsMouseButton(virtual_key)) return;
+  SendKeyDown(*client_, virtual_key);
+  if (const char16_t c = TypedCharacter(virtual_key, IsKeyDown(vk::kShift))) client_->KeyPress(c);
+}
+
+void HeadlessHost::KeyUp(int virtual_key) {
+  held.reset(static_cast<size_t>(virtual_key & 0xFF));
+  if (client_ && !IsMouseButton(virtual_key)) client_->KeyUp(virtual_key);
+}
+
+void HeadlessHost::Char(char16_t character) {
+  if (client_) client_->KeyPress(character);
+}
+
+void HeadlessHost::Frame(double seconds) {
+  if (client_) client_->Frame(seconds);
+}
 
 Canvas::Canvas(int width, int height, const Assets& assets) : width_(width), height_(height) {
   surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ABGR8888);
@@ -16,8 +64,13 @@ Canvas::Canvas(int width, int height, const Assets& assets) : width_(width), hei
     error_ = std::string("cannot make a software renderer: ") + SDL_GetError();
     return;
   }
-  renderer_ = std::make_unique<Renderer>(sdl_, assets);
-  renderer_->ok(&error_);
+  renderer_ = std::make_unique<Renderer>(sdl_, assets.materials, assets.font);
+  assets.WaitUntilLoaded();
+  if (!assets.LoadError().empty()) {
+    error_ = assets.LoadError();
+  } else if (!renderer_->Upload(&error_) && error_.empty()) {
+    error_ = "pictures not loaded";
+  }
 }
 
 Canvas::~Canvas() {

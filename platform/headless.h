@@ -1,6 +1,7 @@
-// The game without a window: the caller says how big the screen is, which keys are held and
-// whether the window has focus; frames are drawn on demand by SDL's software renderer with the
-// same drawing code as the window.
+// The game without a window: the caller says how big the screen is, which keys go down and up
+// and whether the window has focus, and gives every frame its time; events reach the game
+// through the same HostClient calls, in the same order, as from the desktop window. Frames
+// are drawn on demand by SDL's software renderer with the same drawing code as the window.
 #pragma once
 
 #include <bitset>
@@ -8,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/assets.h"
 #include "platform/host.h"
 
 struct SDL_Surface;
@@ -16,6 +16,8 @@ struct SDL_Renderer;
 
 namespace platform {
 
+class Assets;
+class Node;
 class Renderer;
 
 class HeadlessHost : public Host {
@@ -26,6 +28,20 @@ class HeadlessHost : public Host {
         client_h_(client_height),
         screen_w_(screen_width),
         screen_h_(screen_height) {}
+
+  // The game that receives the events and frames below.
+  void Attach(HostClient* client) { client_ = client; }
+
+  // A key or mouse button goes down and stays held. A keyboard key then sends its key-down
+  // event and control character as the window does, and the character a US keyboard types
+  // with it (shifted while Shift is held), as text input would; a mouse button is only held.
+  void KeyDown(int virtual_key);
+  // Released; a keyboard key sends its key-up event.
+  void KeyUp(int virtual_key);
+  // A character event alone.
+  void Char(char16_t character);
+  // One frame of the given length.
+  void Frame(double seconds);
 
   bool IsActive() const override { return active; }
   void Maximize() override {
@@ -46,12 +62,18 @@ class HeadlessHost : public Host {
   std::bitset<256> held;
 
  private:
+  HostClient* client_ = nullptr;
   int client_w_, client_h_, screen_w_, screen_h_;
 };
+
+// The character a key types on a US keyboard, or 0 (control keys, arrows, function keys).
+char16_t TypedCharacter(int virtual_key, bool shift);
 
 // Draws a tree into memory with SDL's software renderer.
 class Canvas {
  public:
+  // Waits until the pictures are loaded and makes their textures; the pixels stay with the
+  // assets, which other canvases may share.
   Canvas(int width, int height, const Assets& assets);
   ~Canvas();
   Canvas(const Canvas&) = delete;

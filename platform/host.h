@@ -40,4 +40,9 @@ class HostClient {
   virtual bool TakeRepaint() = 0;
 };
 
+// A keyboard key going down, as every host delivers it: the key-down event, then for Enter,
+// Esc, Backspace and Tab their control character, which text input does not report (other
+// characters follow from text input). Auto-repeat sends both again.
+void SendKeyDown(HostClient& client, int virtual_key);
+
 }  // namespace platform

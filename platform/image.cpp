@@ -14,11 +14,6 @@ bool LoadPng(const std::string& path, Image* image, std::string* error) {
     *error = path + ": cannot read PNG: " + png.message;
     return false;
   }
-  const bool color = png.format & PNG_FORMAT_FLAG_COLOR;
-  const bool alpha = png.format & PNG_FORMAT_FLAG_ALPHA;
-  image->file_channels = (color ? 3 : 1) + (alpha ? 1 : 0);
-  // libpng's simplified API reports only 8 or 16 bits; palette and low-depth grey read as 8.
-  image->file_bit_depth = (png.format & PNG_FORMAT_FLAG_LINEAR) ? 16 : 8;
   if (png.width == 0 || png.height == 0 || png.width > 16384 || png.height > 16384) {
     png_image_free(&png);
     *error = path + ": unreasonable picture size";

@@ -11,10 +11,6 @@ struct Image {
   int width = 0;
   int height = 0;
   std::vector<uint8_t> rgba;  // width * height * 4, rows top to bottom
-
-  // What the file itself stored.
-  int file_channels = 0;  // 1 grey, 2 grey + alpha, 3 RGB, 4 RGBA
-  int file_bit_depth = 0;
 };
 
 // Reads a PNG file. On failure returns false and says why in *error (naming the file).

@@ -2,15 +2,28 @@
 
 namespace platform {
 
-bool MaterialLibrary::Add(std::string name, const std::string& path, bool transparent,
-                          std::string* error) {
+void MaterialLibrary::Declare(std::string name, std::string path, bool transparent) {
   auto m = std::make_unique<Material>();
-  if (!LoadPng(path, &m->image, error)) return false;
   m->name = std::move(name);
+  m->path = std::move(path);
   m->transparent = transparent;
   m->index = static_cast<int>(materials_.size());
   materials_.push_back(std::move(m));
+}
+
+bool MaterialLibrary::Decode(size_t i, std::string* error) {
+  Material& m = *materials_[i];
+  if (!LoadPng(m.path, &m.image, error)) return false;
+  m.ready.store(true, std::memory_order_release);
   return true;
+}
+
+bool MaterialLibrary::Add(std::string name, std::string path, bool transparent,
+                          std::string* error) {
+  Declare(std::move(name), std::move(path), transparent);
+  if (Decode(materials_.size() - 1, error)) return true;
+  materials_.pop_back();
+  return false;
 }
 
 const Material* MaterialLibrary::Find(std::string_view name) const {

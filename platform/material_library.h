@@ -1,7 +1,9 @@
-// Named pictures for sprites. Each material is one PNG decoded to RGBA at start-up;
-// "transparent" materials blend by alpha, opaque ones cover what lies below.
+// Named pictures for sprites. A material is declared with its PNG file at once, so sprites can
+// point at it, and its pixels are decoded later, possibly on a worker thread; "transparent"
+// materials blend by alpha, opaque ones cover what lies below.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,20 +15,31 @@ namespace platform {
 
 struct Material {
   std::string name;
+  std::string path;  // the PNG file
   bool transparent = true;
-  Image image;
   int index = 0;  // position in the library, for per-renderer texture caches
+  Image image;    // valid once ready; empty again once released
+  std::atomic<bool> ready{false};
 };
 
 class MaterialLibrary {
  public:
-  // Loads the picture; false with a message naming the file when it is missing or corrupt.
-  bool Add(std::string name, const std::string& path, bool transparent, std::string* error);
+  // Declares a material without reading its file.
+  void Declare(std::string name, std::string path, bool transparent);
+  // Decodes the picture of material i; false with a message naming the file when it is missing
+  // or corrupt. Call once per material, from one thread; others see it through Ready().
+  bool Decode(size_t i, std::string* error);
+  // Declares and decodes at once.
+  bool Add(std::string name, std::string path, bool transparent, std::string* error);
+
   // nullptr when no material has this name.
   const Material* Find(std::string_view name) const;
 
   size_t size() const { return materials_.size(); }
   const Material& at(size_t i) const { return *materials_[i]; }
+  bool Ready(size_t i) const { return materials_[i]->ready.load(std::memory_order_acquire); }
+  // Frees the pixels of material i once they live on as a texture.
+  void ReleasePixels(size_t i) { materials_[i]->image.rgba = {}; }
 
  private:
   std::vector<std::unique_ptr<Material>> materials_;  // stable addresses for sprites

@@ -21,7 +21,7 @@ void SeedRandom(uint64_t seed) { Generator().seed(seed); }
 
 int RandomInt(int n) {
   if (n <= 0) return 0;
-  return std::uniform_int_distribution<int>(0, n - 1)(Generator());
+  return static_cast<int>(UniformBelow([] { return Generator()(); }, static_cast<uint32_t>(n)));
 }
 
 }  // namespace platform

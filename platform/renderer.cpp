@@ -23,19 +23,8 @@ Uint8 ToByte(float v) { return static_cast<Uint8>(v <= 0 ? 0 : v >= 1 ? 255 : v 
 
 }  // namespace
 
-Renderer::Renderer(SDL_Renderer* sdl, const Assets& assets) : sdl_(sdl), assets_(assets) {
-  for (size_t i = 0; i < assets.materials.size() && error_.empty(); ++i) {
-    const Material& m = assets.materials.at(i);
-    std::string why;
-    textures_.push_back(MakeTexture(sdl, m.image, m.transparent, &why));
-    if (!textures_.back()) error_ = "texture '" + m.name + "': " + why;
-  }
-  if (error_.empty()) {
-    std::string why;
-    font_texture_ = MakeTexture(sdl, assets.font.atlas(), true, &why);
-    if (!font_texture_) error_ = "font texture: " + why;
-  }
-}
+Renderer::Renderer(SDL_Renderer* sdl, const MaterialLibrary& materials, const Font& font)
+    : sdl_(sdl), materials_(materials), font_(font), textures_(materials.size(), nullptr) {}
 
 Renderer::~Renderer() {
   for (SDL_Texture* t : textures_)
@@ -43,33 +32,61 @@ Renderer::~Renderer() {
   if (font_texture_) SDL_DestroyTexture(font_texture_);
 }
 
-bool Renderer::ok(std::string* error) const {
-  if (error_.empty()) return true;
-  *error = error_;
-  return false;
+bool Renderer::Upload(std::string* error) {
+  if (!error_.empty()) {
+    *error = error_;
+    return false;
+  }
+  bool all = true;
+  for (size_t i = 0; i < textures_.size(); ++i) {
+    if (textures_[i]) continue;
+    if (!materials_.Ready(i)) {
+      all = false;
+      continue;
+    }
+    const Material& m = materials_.at(i);
+    std::string why;
+    textures_[i] = MakeTexture(sdl_, m.image, m.transparent, &why);
+    if (!textures_[i]) {
+      error_ = "texture '" + m.name + "': " + why;
+      *error = error_;
+      return false;
+    }
+  }
+  if (!font_texture_) {
+    if (!font_.Loaded()) return false;
+    std::string why;
+    font_texture_ = MakeTexture(sdl_, font_.atlas(), true, &why);
+    if (!font_texture_) {
+      error_ = "font texture: " + why;
+      *error = error_;
+      return false;
+    }
+  }
+  return all;
 }
 
 void Renderer::Draw(const Node& root) {
   SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
   SDL_RenderClear(sdl_);
-  if (error_.empty()) DrawNode(root);
+  DrawNode(root);
 }
 
 void Renderer::DrawNode(const Node& node) {
   if (!node.visible) return;
   if (node.kind() == NodeKind::Sprite) {
     const auto& s = static_cast<const Sprite&>(node);
-    if (s.material) {
+    if (s.material && textures_[static_cast<size_t>(s.material->index)]) {
       const SDL_FRect dst{s.position.x - s.width / 2, s.position.y - s.height / 2, s.width,
                           s.height};
       // Our rotation turns counter-clockwise on screen; SDL's turns clockwise.
       SDL_RenderCopyExF(sdl_, textures_[s.material->index], nullptr, &dst, -s.rotation, nullptr,
                         SDL_FLIP_NONE);
     }
-  } else if (node.kind() == NodeKind::Text) {
+  } else if (node.kind() == NodeKind::Text && font_texture_) {
     const auto& t = static_cast<const Text&>(node);
     quads_.clear();
-    LayoutText(assets_.font, t, &quads_);
+    LayoutText(font_, t, &quads_);
     SDL_SetTextureColorMod(font_texture_, ToByte(t.color.r), ToByte(t.color.g), ToByte(t.color.b));
     SDL_SetTextureAlphaMod(font_texture_, ToByte(t.color.a));
     for (const GlyphQuad& q : quads_) {

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/assets.h"
 #include "platform/font.h"
+#include "platform/material_library.h"
+#include "platform/scene.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -15,23 +16,28 @@ namespace platform {
 
 class Renderer {
  public:
-  // Makes a texture of every material and the font atlas on this SDL renderer.
-  Renderer(SDL_Renderer* sdl, const Assets& assets);
+  // Textures are made by Upload, as the pictures become ready.
+  Renderer(SDL_Renderer* sdl, const MaterialLibrary& materials, const Font& font);
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
-  // False with a message when a texture could not be made.
-  bool ok(std::string* error) const;
+  // Makes a texture of every material that is ready and has none yet, and of the font atlas
+  // once the font is loaded. True when every texture is made; false while some picture is not
+  // ready yet, or with a message in *error when a texture could not be made.
+  bool Upload(std::string* error);
+  bool Uploaded(size_t material) const { return textures_[material] != nullptr; }
 
-  // Clears to black and draws every shown node depth-first in tree order.
+  // Clears to black and draws every shown node depth-first in tree order; a sprite whose
+  // texture is not made yet draws nothing.
   void Draw(const Node& root);
 
  private:
   void DrawNode(const Node& node);
 
   SDL_Renderer* sdl_;
-  const Assets& assets_;
+  const MaterialLibrary& materials_;
+  const Font& font_;
   std::vector<SDL_Texture*> textures_;  // by material index
   SDL_Texture* font_texture_ = nullptr;
   std::vector<GlyphQuad> quads_;  // reused every frame

@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "platform/font.h"
+#include "platform/assets.h"
 #include "platform/keys.h"
 #include "platform/renderer.h"
 
@@ -24,7 +24,8 @@ SdlWindow::~SdlWindow() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-bool SdlWindow::Create(const Assets& assets, std::string* error) {
+bool SdlWindow::Create(Assets& assets, std::string* error) {
+  assets_ = &assets;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     *error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
@@ -53,6 +54,7 @@ bool SdlWindow::Create(const Assets& assets, std::string* error) {
       SDL_SetWindowIcon(window_, s);
       SDL_FreeSurface(s);
     }
+    assets.icon = {};
   }
   sdl_renderer_ =
       SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -64,11 +66,53 @@ bool SdlWindow::Create(const Assets& assets, std::string* error) {
   SDL_RendererInfo info;
   vsync_ =
       SDL_GetRendererInfo(sdl_renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
-  renderer_ = std::make_unique<Renderer>(sdl_renderer_, assets);
-  if (!renderer_->ok(error)) return false;
+  renderer_ = std::make_unique<Renderer>(sdl_renderer_, assets.materials, assets.font);
   SDL_ShowWindow(window_);
   SDL_StartTextInput();
+  active_ = SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS;
+  PresentBlank();
   return true;
+}
+
+void SdlWindow::PresentBlank() {
+  SDL_SetRenderDrawColor(sdl_renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(sdl_renderer_);
+  SDL_RenderPresent(sdl_renderer_);
+}
+
+bool SdlWindow::WaitForPictures(std::string* error) {
+  MaterialLibrary& materials = assets_->materials;
+  while (!closing_) {
+    const Uint64 start = SDL_GetPerformanceCounter();
+    const bool done = renderer_->Upload(error);
+    // What lives on as a texture needs no copy in memory.
+    for (size_t i = 0; i < materials.size(); ++i)
+      if (renderer_->Uploaded(i)) materials.ReleasePixels(i);
+    if (!error->empty()) return false;
+    if (assets_->Loaded() && !assets_->LoadError().empty()) {
+      *error = assets_->LoadError();
+      return false;
+    }
+    if (done) {
+      assets_->font.ReleaseAtlasPixels();
+      return true;
+    }
+    SDL_Event e;
+    bool exposed = false;
+    while (SDL_PollEvent(&e)) Dispatch(nullptr, e, &exposed);
+    PresentBlank();
+    PaceFrame(start);
+  }
+  return true;
+}
+
+void SdlWindow::PaceFrame(Uint64 frame_start) {
+  if (vsync_ && active_) return;  // presenting waited for the display
+  // Without vsync nothing paces the loop: sleep out the rest of a 60 Hz frame.
+  const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frame_start) /
+                       static_cast<double>(SDL_GetPerformanceFrequency());
+  if (spent < kFallbackFrameSeconds)
+    SDL_Delay(static_cast<Uint32>((kFallbackFrameSeconds - spent) * 1000));
 }
 
 void SdlWindow::Maximize() {
@@ -110,25 +154,25 @@ bool SdlWindow::IsKeyDown(int virtual_key) const {
   return false;
 }
 
-void SdlWindow::Dispatch(HostClient& client, const SDL_Event& e, bool* exposed) {
+void SdlWindow::Dispatch(HostClient* client, const SDL_Event& e, bool* exposed) {
   switch (e.type) {
     case SDL_QUIT:
       closing_ = true;
       break;
     case SDL_KEYDOWN:
-      if (const int key = VirtualKeyFromScancode(e.key.keysym.scancode)) {
-        client.KeyDown(key);
-        if (const char16_t c = ControlCharOfKey(key)) client.KeyPress(c);
-      }
+      if (!client) break;
+      if (const int key = VirtualKeyFromScancode(e.key.keysym.scancode)) SendKeyDown(*client, key);
       break;
     case SDL_KEYUP:
-      if (const int key = VirtualKeyFromScancode(e.key.keysym.scancode)) client.KeyUp(key);
+      if (!client) break;
+      if (const int key = VirtualKeyFromScancode(e.key.keysym.scancode)) client->KeyUp(key);
       break;
     case SDL_TEXTINPUT: {
+      if (!client) break;
       const std::string_view text = e.text.text;
       for (size_t i = 0; i < text.size();) {
         const char32_t c = NextChar(text, &i);
-        if (c <= 0xFFFF) client.KeyPress(static_cast<char16_t>(c));
+        if (c <= 0xFFFF) client->KeyPress(static_cast<char16_t>(c));
       }
       break;
     }
@@ -144,14 +188,15 @@ void SdlWindow::Dispatch(HostClient& client, const SDL_Event& e, bool* exposed) 
   }
 }
 
-void SdlWindow::Run(HostClient& client) {
+bool SdlWindow::Run(HostClient& client, std::string* error) {
+  if (!WaitForPictures(error)) return false;
   const double ticks_per_second = static_cast<double>(SDL_GetPerformanceFrequency());
   Uint64 last = SDL_GetPerformanceCounter();
   bool exposed = true;
   while (!closing_) {
     SDL_Event e;
-    if (!active_ && SDL_WaitEventTimeout(&e, kBackgroundWaitMs)) Dispatch(client, e, &exposed);
-    while (SDL_PollEvent(&e)) Dispatch(client, e, &exposed);
+    if (!active_ && SDL_WaitEventTimeout(&e, kBackgroundWaitMs)) Dispatch(&client, e, &exposed);
+    while (SDL_PollEvent(&e)) Dispatch(&client, e, &exposed);
     if (closing_) break;
 
     const Uint64 now = SDL_GetPerformanceCounter();
@@ -166,14 +211,9 @@ void SdlWindow::Run(HostClient& client) {
       SDL_RenderPresent(sdl_renderer_);  // waits for the display's refresh
       exposed = false;
     }
-    if (!vsync_ || !active_) {
-      // Without vsync nothing paces the loop: sleep out the rest of a 60 Hz frame.
-      const double spent =
-          static_cast<double>(SDL_GetPerformanceCounter() - now) / ticks_per_second;
-      if (spent < kFallbackFrameSeconds)
-        SDL_Delay(static_cast<Uint32>((kFallbackFrameSeconds - spent) * 1000));
-    }
+    PaceFrame(now);
   }
+  return true;
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "game/form.h"
+#include "platform/material_library.h"
 
 // Tiles the sky edge to edge from the top-left corner, with a spare column and row.
 void TForm1::SetBackGround() {

@@ -67,7 +67,7 @@ void BM_ConvertMusic(benchmark::State& state) {
   waves.Add("music", Tone(2, 44100, 10.0, 440.0), true, &error);
   for (auto _ : state) {
     WavePlayer player(waves);
-    benchmark::DoNotOptimize(player.ConvertedFrames(0));
+    benchmark::DoNotOptimize(player.Clips().Get(0).frames);
   }
   state.counters["ms_per_music_second"] = benchmark::Counter(
       10.0 / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

@@ -1,8 +1,10 @@
-// The game's named sound clips, decoded, in the order they were loaded. Clips are looked up by
-// name on each play request; a clip's index stays valid for the life of the list.
+// The game's named sound clips, in the order they were declared. Clips are looked up by name on
+// each play request; a clip's index stays valid for the life of the list. A clip either holds
+// its decoded sound (Load, Add) or only names its file (Declare), to be decoded by the player's
+// clip bank in the background.
 #pragma once
 
-#include <stdexcept>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,17 +13,15 @@
 
 namespace platform {
 
-// A lookup of a name the list does not hold. what() is "Wave '<name>' not found".
-class WaveNotFound : public std::runtime_error {
- public:
-  explicit WaveNotFound(std::string_view name);
-};
-
 class WaveList {
  public:
-  // Reads the WAVE file at `path` and appends it as clip `name`. On failure (unreadable or
-  // broken file, name already taken) returns false with one message in *error and leaves the
-  // list unchanged.
+  // Names clip `name` as the WAVE file at `path` without decoding it. Fails with one message
+  // when the name is taken or the file cannot be opened; the list is then unchanged.
+  bool Declare(std::string name, std::string path, bool looped, std::string* error);
+
+  // Reads and decodes the WAVE file at `path` now and appends it as clip `name`. On failure
+  // (unreadable or broken file, name already taken) returns false with one message in *error
+  // and leaves the list unchanged.
   bool Load(std::string name, const std::string& path, bool looped, std::string* error);
 
   // Appends already decoded sound as clip `name`; fails like Load for a taken name, no frames,
@@ -30,26 +30,30 @@ class WaveList {
 
   int Count() const { return static_cast<int>(clips_.size()); }
 
-  // The index of the clip called `name` (exact, case-sensitive); throws WaveNotFound if there
-  // is none. Allocates nothing unless it throws.
-  int Find(std::string_view name) const;
+  // The index of the clip called `name` (exact, case-sensitive), or nothing. Allocates nothing.
+  std::optional<int> Find(std::string_view name) const;
 
   // Accessors for a clip index from 0 to Count() - 1.
   const std::string& Name(int clip) const { return clips_.at(clip).name; }
   bool Looped(int clip) const { return clips_.at(clip).looped; }
-  const WaveFormat& Format(int clip) const { return clips_.at(clip).data.format; }
-  int Frames(int clip) const { return clips_.at(clip).data.Frames(); }
+  // The file of a declared clip; empty for a clip that holds its sound.
+  const std::string& Path(int clip) const { return clips_.at(clip).path; }
+  // The decoded sound of a loaded or added clip (no frames for a declared one).
+  const WaveData& Data(int clip) const { return clips_.at(clip).data; }
+  const WaveFormat& Format(int clip) const { return Data(clip).format; }
+  int Frames(int clip) const { return Data(clip).Frames(); }
   // Interleaved samples in [-1, 1) at the clip's own rate.
-  const std::vector<float>& Samples(int clip) const { return clips_.at(clip).data.samples; }
+  const std::vector<float>& Samples(int clip) const { return Data(clip).samples; }
 
  private:
   struct Clip {
     std::string name;
     bool looped = false;
+    std::string path;
     WaveData data;
   };
 
-  int IndexOf(std::string_view name) const;  // -1 when absent
+  bool NameFree(const std::string& name, const std::string& where, std::string* error) const;
 
   std::vector<Clip> clips_;
 };

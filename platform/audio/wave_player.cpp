@@ -4,11 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <stdexcept>
 #include <string>
-
-#include "platform/audio/resampler.h"
 
 namespace platform {
 namespace {
@@ -18,37 +15,25 @@ constexpr float kSampleScale = 1.0f / 32768.0f;
 // Per frame, the limiter's gain reduction shrinks by this factor: a 100 ms time constant.
 const float kLimiterRelease = static_cast<float>(std::exp(-1.0 / (0.1 * WavePlayer::kRate)));
 
-std::int16_t ToInt16(float x) {
-  const float scaled = std::nearbyint(x * 32768.0f);
-  return static_cast<std::int16_t>(std::clamp(scaled, -32768.0f, 32767.0f));
-}
-
 }  // namespace
 
-WavePlayer::WavePlayer(const WaveList& waves)
-    : clips_(static_cast<std::size_t>(waves.Count())),
+WavePlayer::WavePlayer(std::shared_ptr<const ClipBank> clips)
+    : clips_(std::move(clips)),
       voices_(kMaxVoices),
-      counts_scratch_(static_cast<std::size_t>(waves.Count())),
-      sounding_(std::make_unique<std::atomic<int>[]>(static_cast<std::size_t>(waves.Count()))) {
-  for (int i = 0; i < waves.Count(); ++i) {
-    Clip& clip = clips_[static_cast<std::size_t>(i)];
-    clip.channels = waves.Format(i).channels;
-    clip.looped = waves.Looped(i);
-    const std::vector<float> converted =
-        Resample(waves.Samples(i), clip.channels, waves.Format(i).rate, kRate, clip.looped);
-    clip.samples.resize(converted.size());
-    std::transform(converted.begin(), converted.end(), clip.samples.begin(), ToInt16);
-    clip.frames = static_cast<int>(clip.samples.size()) / clip.channels;
+      counts_scratch_(static_cast<std::size_t>(clips_->Count())),
+      sounding_(std::make_unique<std::atomic<int>[]>(static_cast<std::size_t>(clips_->Count()))) {
+  for (int i = 0; i < clips_->Count(); ++i)
     sounding_[static_cast<std::size_t>(i)].store(0, std::memory_order_relaxed);
-  }
 }
+
+WavePlayer::WavePlayer(const WaveList& waves) : WavePlayer(std::make_shared<ClipBank>(waves)) {}
 
 WavePlayer::~WavePlayer() { CloseDevice(); }
 
-bool WavePlayer::OpenDevice() {
+bool WavePlayer::OpenDevice(std::string* error) {
   if (device_ != 0) return true;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    std::fprintf(stderr, "Brumvik: no sound output, the game runs silently (%s)\n", SDL_GetError());
+    *error = std::string("no sound output, the game runs silently (") + SDL_GetError() + ")";
     silent_ = true;
     return false;
   }
@@ -62,7 +47,7 @@ bool WavePlayer::OpenDevice() {
   // With no changes allowed, SDL converts to whatever the hardware wants behind the callback.
   const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
   if (device == 0) {
-    std::fprintf(stderr, "Brumvik: no sound output, the game runs silently (%s)\n", SDL_GetError());
+    *error = std::string("no sound output, the game runs silently (") + SDL_GetError() + ")";
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     silent_ = true;
     return false;
@@ -86,16 +71,33 @@ void WavePlayer::CheckClip(int clip) const {
   }
 }
 
+void WavePlayer::Post(Request request) {
+  if (silent_) return;
+  Pump();
+  // Once one request waits, every later one waits behind it so the mixer sees them in order.
+  if (waiting_from_ == waiting_requests_.size() && requests_.Push(request)) return;
+  waiting_requests_.push_back(request);
+}
+
+void WavePlayer::Pump() {
+  while (waiting_from_ < waiting_requests_.size() &&
+         requests_.Push(waiting_requests_[waiting_from_])) {
+    ++waiting_from_;
+  }
+  if (waiting_from_ == waiting_requests_.size()) {
+    waiting_requests_.clear();
+    waiting_from_ = 0;
+  }
+}
+
 void WavePlayer::Play(int clip) {
   CheckClip(clip);
-  if (silent_) return;
-  requests_.Push({Request::Kind::kPlay, clip});  // a full queue drops the request
+  Post({Request::Kind::kPlay, clip});
 }
 
 void WavePlayer::Stop(int clip) {
   CheckClip(clip);
-  if (silent_) return;
-  requests_.Push({Request::Kind::kStop, clip});
+  Post({Request::Kind::kStop, clip});
 }
 
 void WavePlayer::Mix(float* out, int frames) {
@@ -103,6 +105,11 @@ void WavePlayer::Mix(float* out, int frames) {
   if (device_ != 0) {
     std::fill(out, out + static_cast<std::ptrdiff_t>(frames) * kChannels, 0.0f);
     return;
+  }
+  // Offline the game thread is the mixer: every request reaches it before this block.
+  while (!waiting_requests_.empty()) {
+    Pump();
+    TakeRequests();
   }
   MixBlock(out, frames);
 }
@@ -119,7 +126,7 @@ void WavePlayer::DeviceCallback(void* self, std::uint8_t* stream, int bytes) {
 
 // ---- Mixer side ---------------------------------------------------------------------------
 
-void WavePlayer::MixBlock(float* out, int frames) {
+void WavePlayer::TakeRequests() {
   Request request;
   while (requests_.Pop(&request)) {
     if (request.kind == Request::Kind::kPlay) {
@@ -128,6 +135,10 @@ void WavePlayer::MixBlock(float* out, int frames) {
       FadeOutClip(request.clip);
     }
   }
+}
+
+void WavePlayer::MixBlock(float* out, int frames) {
+  TakeRequests();
   std::fill(out, out + static_cast<std::ptrdiff_t>(frames) * kChannels, 0.0f);
   for (Voice& voice : voices_) {
     if (voice.clip >= 0) MixVoice(voice, out, frames);
@@ -137,9 +148,9 @@ void WavePlayer::MixBlock(float* out, int frames) {
 }
 
 void WavePlayer::StartVoice(int clip) {
-  const Clip& c = clips_[static_cast<std::size_t>(clip)];
-  if (c.frames == 0) return;
-  if (c.looped) FadeOutClip(clip);  // one instance of a looped clip: restart it
+  const bool ready = clips_->Ready(clip);
+  if (ready && clips_->Get(clip).frames == 0) return;
+  if (clips_->Looped(clip)) FadeOutClip(clip);  // one instance of a looped clip: restart it
 
   // A free voice; else the one closest to the end of its fade; else the oldest single shot.
   Voice* slot = nullptr;
@@ -156,19 +167,21 @@ void WavePlayer::StartVoice(int clip) {
   }
   if (slot == nullptr) {
     for (Voice& v : voices_) {
-      if (!clips_[static_cast<std::size_t>(v.clip)].looped &&
+      if (!clips_->Looped(v.clip) &&
           (slot == nullptr || v.started < slot->started)) {
         slot = &v;
       }
     }
   }
   if (slot == nullptr) return;
-  *slot = Voice{clip, 0, false, 0, next_start_++};
+  *slot = Voice{clip, 0, !ready, false, 0, next_start_++};
 }
 
 void WavePlayer::FadeOutClip(int clip) {
   for (Voice& v : voices_) {
-    if (v.clip == clip && !v.fading) {
+    if (v.clip == clip && v.waiting) {
+      v.clip = -1;  // never heard: nothing to fade
+    } else if (v.clip == clip && !v.fading) {
       v.fading = true;
       v.fade_left = kFadeFrames;
     }
@@ -176,9 +189,17 @@ void WavePlayer::FadeOutClip(int clip) {
 }
 
 void WavePlayer::MixVoice(Voice& voice, float* out, int frames) {
+  if (voice.waiting) {
+    if (!clips_->Ready(voice.clip)) return;
+    voice.waiting = false;
+    if (clips_->Get(voice.clip).frames == 0) {
+      voice.clip = -1;
+      return;
+    }
+  }
   int done = 0;
   while (done < frames && voice.clip >= 0) {
-    const Clip& c = clips_[static_cast<std::size_t>(voice.clip)];
+    const ClipBank::Clip& c = clips_->Get(voice.clip);
     int n = std::min(frames - done, c.frames - voice.position);
     if (voice.fading) n = std::min(n, voice.fade_left);
     const std::int16_t* src =

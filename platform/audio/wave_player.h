@@ -1,20 +1,21 @@
-// Plays the clips of a wave list: any number of overlapping single-shot sounds plus looped
+// Plays the clips of a clip bank: any number of overlapping single-shot sounds plus looped
 // music, mixed to 48000 Hz float stereo, either on SDL's audio device or offline into a buffer
 // for the headless harness (same mixing code, deterministic result).
 //
 // Threads: Play and Stop are called from the game thread and only post a request into a
-// lock-free queue; the mixer (SDL's audio thread, or Mix offline) takes the requests at the
-// start of each block it mixes. The mixer never allocates, locks or waits.
-//
-// Every clip is converted once, when the player is built, to 48000 Hz 16-bit (mono clips stay
-// mono and are mixed to both sides equally): about 11 MB per minute of stereo music.
+// lock-free queue (requests that do not fit wait on the game side, in order, and are never
+// dropped); the mixer (SDL's audio thread, or Mix offline) takes the requests at the start of
+// each block it mixes. The mixer never allocates, locks or waits. A clip requested before the
+// bank has loaded it starts as soon as it is ready, from its beginning.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "platform/audio/clip_bank.h"
 #include "platform/audio/request_queue.h"
 #include "platform/audio/wave_list.h"
 
@@ -22,59 +23,58 @@ namespace platform {
 
 class WavePlayer {
  public:
-  static constexpr int kRate = 48000;         // output frames per second
-  static constexpr int kChannels = 2;         // output is interleaved left/right floats
-  static constexpr int kMaxVoices = 64;       // clip instances sounding at once
-  static constexpr int kFadeFrames = 240;     // a stopped instance fades out over 5 ms
-  static constexpr int kDeviceFrames = 1024;  // SDL device buffer, frames
+  static constexpr int kRate = ClipBank::kRate;  // output frames per second
+  static constexpr int kChannels = 2;            // output is interleaved left/right floats
+  static constexpr int kMaxVoices = 1024;        // clip instances sounding at once
+  static constexpr int kFadeFrames = 240;        // a stopped instance fades out over 5 ms
+  static constexpr int kDeviceFrames = 1024;     // SDL device buffer, frames
 
-  // Converts every clip of `waves`; the list is not used afterwards.
+  explicit WavePlayer(std::shared_ptr<const ClipBank> clips);
+  // A player with a bank of its own for the list.
   explicit WavePlayer(const WaveList& waves);
   ~WavePlayer();  // closes the device if open
   WavePlayer(const WavePlayer&) = delete;
   WavePlayer& operator=(const WavePlayer&) = delete;
 
   // Opens SDL's default audio device and starts playback, initialising SDL's audio subsystem
-  // as needed. If no device can be opened, writes one line to stderr, returns false and from
+  // as needed. If no device can be opened, returns false with the reason in *error, and from
   // then on every Play and Stop does nothing. Returns true if a device is (already) open.
-  bool OpenDevice();
+  bool OpenDevice(std::string* error);
   void CloseDevice();
   bool DeviceOpen() const { return device_ != 0; }
   bool Silent() const { return silent_; }  // a device was asked for and none could be opened
 
-  // Requests from the game thread; each returns at once. `clip` is an index of the wave list
+  // Requests from the game thread; each returns at once. `clip` is an index of the bank
   // (std::out_of_range otherwise).
-  // A single-shot clip starts a new instance; earlier ones go on. When all voices are busy the
-  // oldest single-shot instance is cut off. A looped clip stops (fades) the instance sounding
-  // and starts again from its beginning; it repeats until stopped.
+  // A single-shot clip starts a new instance; earlier ones go on. Only when all kMaxVoices are
+  // busy is the oldest single-shot instance cut off. A looped clip stops (fades) the instance
+  // sounding and starts again from its beginning; it repeats until stopped.
   void Play(int clip);
   // Stops every instance of the clip, each fading out over kFadeFrames.
   void Stop(int clip);
+  // Hands requests that did not fit into the queue to the mixer as room frees up; called once
+  // per frame by the game's loop.
+  void Pump();
 
-  // Offline mixing for when no device is open: takes the pending requests, then writes
+  // Offline mixing for when no device is open: takes every pending request, then writes
   // `frames` frames of interleaved stereo to `out`. Successive calls continue the same stream,
   // however it is cut into calls. While a device is open the device owns the mixer and this
   // writes silence.
   void Mix(float* out, int frames);
 
-  // Instances of `clip` sounding (not fading out) after the last mixed block. Exact in offline
-  // use; while a device plays it lags the requests by up to a device buffer.
+  // Instances of `clip` sounding or waiting for their clip to load (not fading out) after the
+  // last mixed block. Exact in offline use; while a device plays it lags the requests by up to
+  // a device buffer.
   int SoundingInstances(int clip) const;
 
-  int ClipCount() const { return static_cast<int>(clips_.size()); }
-  // Length of a clip after conversion to kRate, frames.
-  int ConvertedFrames(int clip) const { return clips_.at(clip).frames; }
+  int ClipCount() const { return clips_->Count(); }
+  const ClipBank& Clips() const { return *clips_; }
 
  private:
-  struct Clip {
-    std::vector<std::int16_t> samples;  // interleaved, `channels` per frame, at kRate
-    int channels = 1;
-    int frames = 0;
-    bool looped = false;
-  };
   struct Voice {
     int clip = -1;  // -1: free
     int position = 0;
+    bool waiting = false;  // the clip is not loaded yet
     bool fading = false;
     int fade_left = 0;  // frames of fade-out still to play
     std::uint64_t started = 0;
@@ -86,8 +86,10 @@ class WavePlayer {
 
   static void DeviceCallback(void* self, std::uint8_t* stream, int bytes);
   void CheckClip(int clip) const;
+  void Post(Request request);
 
   // Mixer side: only the thread that mixes touches these.
+  void TakeRequests();
   void MixBlock(float* out, int frames);
   void StartVoice(int clip);
   void FadeOutClip(int clip);
@@ -95,7 +97,7 @@ class WavePlayer {
   void Limit(float* out, int frames);
   void PublishCounts();
 
-  std::vector<Clip> clips_;
+  std::shared_ptr<const ClipBank> clips_;
   RequestQueue<Request, 256> requests_;
 
   std::vector<Voice> voices_;
@@ -107,6 +109,8 @@ class WavePlayer {
   std::unique_ptr<std::atomic<int>[]> sounding_;
 
   // Game thread only.
+  std::vector<Request> waiting_requests_;  // in order, before any newer request
+  std::size_t waiting_from_ = 0;           // first of waiting_requests_ not yet queued
   std::uint32_t device_ = 0;
   bool silent_ = false;
 };

@@ -28,7 +28,6 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace {
 
 using platform::WaveList;
-using platform::WaveNotFound;
 using namespace wav_bytes;
 
 // Three clips on disk, loaded in the game's manner.
@@ -61,7 +60,7 @@ TEST_F(WaveListTest, FindsClipsInLoadOrderWithTheirData) {
   EXPECT_EQ(waves_.Find("beep1"), 1);
   EXPECT_EQ(waves_.Find("jump1"), 2);
 
-  const int beep = waves_.Find("beep1");
+  const int beep = *waves_.Find("beep1");
   EXPECT_EQ(waves_.Name(beep), "beep1");
   EXPECT_FALSE(waves_.Looped(beep));
   EXPECT_EQ(waves_.Format(beep).channels, 1);
@@ -70,37 +69,29 @@ TEST_F(WaveListTest, FindsClipsInLoadOrderWithTheirData) {
   EXPECT_EQ(waves_.Frames(beep), 3);
   EXPECT_EQ(waves_.Samples(beep), (std::vector<float>{0.0f, 0.5f, -0.5f}));
 
-  const int menu = waves_.Find("menu");
+  const int menu = *waves_.Find("menu");
   EXPECT_TRUE(waves_.Looped(menu));
   EXPECT_EQ(waves_.Format(menu).channels, 2);
   EXPECT_EQ(waves_.Frames(menu), 2);
 }
 
-TEST_F(WaveListTest, MissingNameThrowsWithExactMessage) {
-  for (const char* name : {"beep3", "Beep1", "beep", "beep1 ", ""}) {
-    try {
-      waves_.Find(name);
-      ADD_FAILURE() << "found '" << name << "'";
-    } catch (const WaveNotFound& e) {
-      EXPECT_EQ(std::string(e.what()), "Wave '" + std::string(name) + "' not found");
-    }
-  }
-  // Callers that only know std::runtime_error catch it too.
-  EXPECT_THROW(waves_.Find("nothing"), std::runtime_error);
+TEST_F(WaveListTest, OnlyTheExactNameIsFound) {
+  for (const char* name : {"beep3", "Beep1", "beep", "beep1 ", ""})
+    EXPECT_EQ(waves_.Find(name), std::nullopt) << "'" << name << "'";
 }
 
 TEST_F(WaveListTest, FindAllocatesNothing) {
-  const std::string_view names[] = {"menu", "beep1", "jump1"};
+  const std::string_view names[] = {"menu", "beep1", "jump1", "nothing"};
   const long before = g_allocations.load();
   int sum = 0;
   for (int round = 0; round < 100; ++round) {
-    for (std::string_view name : names) sum += waves_.Find(name);
+    for (std::string_view name : names) sum += waves_.Find(name).value_or(100);
   }
   EXPECT_EQ(g_allocations.load(), before);
-  EXPECT_EQ(sum, 300);
+  EXPECT_EQ(sum, 10300);
 }
 
-TEST_F(WaveListTest, FailedLoadLeavesListUnchanged) {
+TEST_F(WaveListTest, FailedLoadOrDeclarationLeavesListUnchanged) {
   WriteFile(dir_.path() / "broken.wav", Bytes{'R', 'I', 'F', 'F'});
   std::string error;
   EXPECT_FALSE(waves_.Load("broken", Path("broken.wav"), false, &error));
@@ -108,13 +99,26 @@ TEST_F(WaveListTest, FailedLoadLeavesListUnchanged) {
 
   EXPECT_FALSE(waves_.Load("missing", Path("missing.wav"), false, &error));
   EXPECT_EQ(error.rfind(Path("missing.wav") + ": cannot open", 0), 0u) << error;
+  EXPECT_FALSE(waves_.Declare("missing", Path("missing.wav"), false, &error));
+  EXPECT_EQ(error, Path("missing.wav") + ": cannot open (No such file or directory)");
 
   EXPECT_FALSE(waves_.Load("beep1", Path("jump1.wav"), false, &error));
   EXPECT_EQ(error, Path("jump1.wav") + ": a wave named 'beep1' is already loaded");
+  EXPECT_FALSE(waves_.Declare("menu", Path("jump1.wav"), true, &error));
+  EXPECT_EQ(error, Path("jump1.wav") + ": a wave named 'menu' is already loaded");
 
   EXPECT_EQ(waves_.Count(), 3);
-  EXPECT_THROW(waves_.Find("broken"), WaveNotFound);
-  EXPECT_EQ(waves_.Frames(waves_.Find("beep1")), 3);
+  EXPECT_EQ(waves_.Find("broken"), std::nullopt);
+  EXPECT_EQ(waves_.Frames(*waves_.Find("beep1")), 3);
+}
+
+TEST_F(WaveListTest, DeclaredClipNamesItsFileAndHoldsNoSound) {
+  std::string error;
+  ASSERT_TRUE(waves_.Declare("jump2", Path("jump1.wav"), false, &error)) << error;
+  const int jump2 = *waves_.Find("jump2");
+  EXPECT_EQ(waves_.Path(jump2), Path("jump1.wav"));
+  EXPECT_EQ(waves_.Frames(jump2), 0);
+  EXPECT_TRUE(waves_.Path(*waves_.Find("jump1")).empty()) << "a loaded clip holds its sound";
 }
 
 TEST(WaveListAdd, RejectsUnplayableData) {

@@ -5,8 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
+#include <memory>
 #include <optional>
 
+#include "platform/audio/clip_bank.h"
+#include "platform/audio/wave_file.h"
 #include "signal.h"
 
 namespace {
@@ -104,7 +108,7 @@ TEST_F(PlayerTest, StereoClipKeepsItsSides) {
 TEST_F(PlayerTest, ClipAtLowerRateKeepsLengthAndPitch) {
   WaveData sine{{1, 22050, 16}, signal_check::Sine(441.0, 22050, 11025, 0.5)};
   const int clip = Add("tone", std::move(sine), false);
-  EXPECT_EQ(Player().ConvertedFrames(clip), 24000);  // half a second at 48000 Hz
+  EXPECT_EQ(Player().Clips().Get(clip).frames, 24000);  // half a second at 48000 Hz
 
   Player().Play(clip);
   const std::vector<float> first = Mix(23990);
@@ -197,6 +201,113 @@ TEST_F(PlayerTest, FullPoolCutsOffTheOldestShotButNotMusic) {
   EXPECT_EQ(Player().SoundingInstances(music), 1);
   EXPECT_EQ(Player().SoundingInstances(first), 0);
   EXPECT_EQ(Player().SoundingInstances(beep), WavePlayer::kMaxVoices - 1);
+}
+
+TEST_F(PlayerTest, TwoHundredOverlappingShotsAllSound) {
+  const int beep = Add("beep1", Pcm(1, 48000, Constant(48000, 10)), false);
+  for (int i = 0; i < 200; ++i) {
+    Player().Play(beep);
+    Mix(48);  // one millisecond apart
+  }
+  EXPECT_EQ(Player().SoundingInstances(beep), 200);
+  const std::vector<float> out = Mix(1);
+  EXPECT_EQ(out[0], S(2000)) << "200 instances of 10 summed";
+}
+
+TEST_F(PlayerTest, RequestsBeyondTheQueueAreKeptInOrder) {
+  const int menu = Add("menu", Pcm(1, 48000, Constant(1000, 100)), true);
+  const int game = Add("game", Pcm(1, 48000, Constant(1000, 300)), true);
+  const int beep = Add("beep1", Pcm(1, 48000, Constant(1000, 7)), false);
+  // Thousands of requests before the mixer runs once: far more than its queue holds.
+  for (int i = 0; i < 1000; ++i) {
+    Player().Stop(game);
+    Player().Play(menu);
+  }
+  Player().Stop(menu);
+  Player().Play(game);
+  for (int i = 0; i < 300; ++i) Player().Play(beep);
+  Mix(kFade + 1);
+  EXPECT_EQ(Player().SoundingInstances(menu), 0);
+  EXPECT_EQ(Player().SoundingInstances(game), 1);
+  EXPECT_EQ(Player().SoundingInstances(beep), 300) << "none dropped";
+}
+
+// A bank whose file clips load only when the test says so.
+class LateClips : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    const std::string path = std::string(::testing::TempDir()) + "late_clip.wav";
+    ASSERT_TRUE(platform::WriteWaveFile(path, Stereo(values_), kRate, &error)) << error;
+    ASSERT_TRUE(waves_.Declare("fennok", path, false, &error)) << error;
+    ASSERT_TRUE(waves_.Add("beep1", Pcm(1, 48000, Constant(100, 50)), false, &error));
+    bank_ = std::make_shared<platform::ClipBank>(waves_, platform::ClipBank::Start::kLater);
+    player_.emplace(bank_);
+  }
+  static std::vector<float> Stereo(const std::vector<int>& values) {
+    std::vector<float> out;
+    for (int v : values) out.insert(out.end(), {S(v), S(v)});
+    return out;
+  }
+  std::vector<float> Mix(int frames) {
+    std::vector<float> out(static_cast<std::size_t>(frames) * 2);
+    player_->Mix(out.data(), frames);
+    return out;
+  }
+
+  std::vector<int> values_ = Pattern(2000, 20000);
+  WaveList waves_;
+  std::shared_ptr<platform::ClipBank> bank_;
+  std::optional<WavePlayer> player_;
+};
+
+TEST_F(LateClips, AClipRequestedBeforeItIsLoadedPlaysFromItsStartOnceReady) {
+  player_->Play(0);
+  player_->Play(1);  // already converted: sounds at once
+  const std::vector<float> before = Mix(500);
+  EXPECT_EQ(before[0], S(50));
+  EXPECT_EQ(player_->SoundingInstances(0), 1) << "waiting, not dropped";
+  EXPECT_FALSE(bank_->Ready(0));
+
+  bank_->StartLoading();
+  bank_->WaitUntilDone();
+  ASSERT_TRUE(bank_->Ready(0));
+  EXPECT_EQ(bank_->Errors(), "");
+  const std::vector<float> after = Mix(2000);
+  for (int i = 0; i < 2000; ++i)
+    ASSERT_EQ(after[2 * i], S(values_[static_cast<std::size_t>(i)])) << "frame " << i;
+}
+
+TEST_F(LateClips, AStopBeforeTheClipIsLoadedCancelsIt) {
+  player_->Play(0);
+  Mix(10);
+  player_->Stop(0);
+  Mix(10);
+  bank_->StartLoading();
+  bank_->WaitUntilDone();
+  const std::vector<float> out = Mix(1000);
+  EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float s) { return s == 0.0f; }));
+  EXPECT_EQ(player_->SoundingInstances(0), 0);
+}
+
+TEST(ClipBank, BrokenFileIsReportedAndStaysSilent) {
+  const std::string path = std::string(::testing::TempDir()) + "broken_clip.wav";
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("RIFF", f);
+  std::fclose(f);
+  WaveList waves;
+  std::string error;
+  ASSERT_TRUE(waves.Declare("crash1", path, false, &error)) << error;
+  auto bank = std::make_shared<platform::ClipBank>(waves);
+  bank->WaitUntilDone();
+  EXPECT_FALSE(bank->Ready(0));
+  EXPECT_EQ(bank->Errors(), path + ": too short to be a WAVE file (4 bytes)\n");
+  WavePlayer player(bank);
+  player.Play(0);
+  std::vector<float> out(200);
+  player.Mix(out.data(), 100);
+  EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float s) { return s == 0.0f; }));
 }
 
 // ---- Looped clips ---------------------------------------------------------------------------
@@ -298,11 +409,11 @@ TEST_F(PlayerTest, WithoutOutputEveryRequestDoesNothing) {
   const int beep = Add("beep1", Pcm(1, 48000, Constant(1000, 1000)), false);
   ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
 
+  std::string error;
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(Player().OpenDevice());
-  const std::string said = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-  EXPECT_NE(said.find("no sound output"), std::string::npos) << said;
+  EXPECT_FALSE(Player().OpenDevice(&error));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the caller reports it";
+  EXPECT_EQ(error.rfind("no sound output, the game runs silently (", 0), 0u) << error;
   EXPECT_TRUE(Player().Silent());
   EXPECT_FALSE(Player().DeviceOpen());
 
@@ -320,10 +431,11 @@ TEST_F(PlayerTest, WithoutOutputEveryRequestDoesNothing) {
 TEST_F(PlayerTest, DummyDeviceOpensAndClosesAndHandsBackTheMixer) {
   const int beep = Add("beep1", Pcm(1, 48000, Constant(1000, 1000)), false);
   ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
-  ASSERT_TRUE(Player().OpenDevice());
+  std::string error;
+  ASSERT_TRUE(Player().OpenDevice(&error)) << error;
   EXPECT_TRUE(Player().DeviceOpen());
-  EXPECT_TRUE(Player().OpenDevice());                 // already open
-  for (int i = 0; i < 500; ++i) Player().Play(beep);  // more than the queue holds: some dropped
+  EXPECT_TRUE(Player().OpenDevice(&error));           // already open
+  for (int i = 0; i < 500; ++i) Player().Play(beep);  // more than the queue holds: some wait
   // The device owns the mixer: offline mixing gives silence instead of racing it.
   const std::vector<float> during = Mix(256);
   EXPECT_TRUE(std::all_of(during.begin(), during.end(), [](float s) { return s == 0.0f; }));

@@ -6,6 +6,7 @@
 
 #include "game/headless_game.h"
 #include "game/my_game.h"
+#include "platform/assets.h"
 
 namespace {
 

@@ -15,9 +15,9 @@ const char* const kMusic[] = {"menu",      "records",        "game",         "se
 
 class Sound : public testing::Test {
  protected:
-  int Clip(const char* name) { return g_.form().Waves.Find(name); }
+  int Clip(const char* name) { return g_.form().Waves.Find(name).value(); }
   int Sounding(const char* name) {
-    return g_.sound().SoundingInstances(g_.form().Waves.Find(name));
+    return g_.sound().SoundingInstances(g_.form().Waves.Find(name).value());
   }
   // Every clip sounding now, with its instance count.
   std::map<std::string, int> AllSounding() {

@@ -27,10 +27,15 @@ class AssetsTest : public testing::Test {
     std::ofstream(dir_ / name, std::ios::binary) << text;
   }
 
+  // Loads and waits for the pictures: the message of whichever step failed, or "".
   std::string Load() {
     std::string error;
     auto assets = LoadAssets(dir_.string(), "scene.txt", &error);
-    if (assets) return "";
+    if (assets) {
+      assets->WaitUntilLoaded();
+      error = assets->LoadError();
+      if (error.empty()) return "";
+    }
     EXPECT_FALSE(error.empty());
     return error.substr(error.find("scene.txt"));  // drop the scratch folder
   }
@@ -56,7 +61,12 @@ TEST_F(AssetsTest, LoadsAndBuildsTree) {
   auto* sprite = static_cast<Sprite*>(root->child(0)->FindChild("S"));
   ASSERT_NE(sprite, nullptr);
   EXPECT_EQ(sprite->material, assets->materials.Find("ok"));
+  assets->WaitUntilLoaded();
+  EXPECT_EQ(assets->LoadError(), "");
+  EXPECT_TRUE(assets->materials.Ready(0));
   EXPECT_EQ(sprite->material->image.width, 4);
+  EXPECT_TRUE(assets->font.Loaded());
+  EXPECT_EQ(assets->waves.Count(), 0);
 }
 
 TEST_F(AssetsTest, BrokenAssetsGiveOneClearMessage) {
@@ -70,7 +80,6 @@ TEST_F(AssetsTest, BrokenAssetsGiveOneClearMessage) {
       {"material bad textures/bad.png opaque\n", "textures/bad.png",
        std::string("\x89PNG\r\n\x1a\nnot really"), "textures/bad.png"},
       {"wave beep sounds/beep.wav once\n", nullptr, "", "sounds/beep.wav"},
-      {"wave beep beep.wav once\n", "beep.wav", std::string("RIFF\x04\0\0\0WAVE", 12), "beep.wav"},
   };
   for (const auto& c : cases) {
     Write("scene.txt", Scene(c.more));

@@ -1,0 +1,19 @@
+#include "game/application.h"
+
+#include <cstdio>
+
+#include "platform/audio/wave_player.h"
+
+void Application::Frame(double seconds) {
+  clock_ += seconds;
+  form_.GLCadencer1Progress(seconds, clock_);
+  platform::WavePlayer* sound = form_.DXSound1;
+  if (!sound) return;
+  sound->Pump();
+  // A clip that could not be loaded stays silent; say so once, the game plays on.
+  if (!sound_errors_told_ && sound->Clips().Done()) {
+    sound_errors_told_ = true;
+    if (const std::string& errors = sound->Clips().Errors(); !errors.empty())
+      std::fprintf(stderr, "%s", errors.c_str());
+  }
+}

@@ -1,0 +1,79 @@
+// The clips of a wave list converted once to the mixer's format, 48000 Hz 16-bit (mono clips
+// stay mono), about 11 MB per minute of stereo music. Clips that hold their decoded sound are
+// converted at once; clips declared by file are decoded and converted on a worker thread, in
+// list order, each usable as soon as it is ready, so the game need not wait for its sounds
+// before its first frame. The decoded samples are dropped once converted.
+//
+// One bank may serve several players (each test's game shares one).
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/audio/wave_list.h"
+
+namespace platform {
+
+class ClipBank {
+ public:
+  static constexpr int kRate = 48000;
+
+  struct Clip {
+    std::vector<std::int16_t> samples;  // interleaved, `channels` per frame, at kRate
+    int channels = 1;
+    int frames = 0;
+    bool looped = false;
+  };
+
+  enum class Start { kNow, kLater };
+
+  // Copies what it needs from the list. With Start::kLater the worker waits for StartLoading()
+  // (tests use it to request clips that are not ready yet).
+  explicit ClipBank(const WaveList& waves, Start start = Start::kNow);
+  ~ClipBank();  // stops the worker after the clip it is converting
+  ClipBank(const ClipBank&) = delete;
+  ClipBank& operator=(const ClipBank&) = delete;
+
+  void StartLoading();
+
+  int Count() const { return static_cast<int>(clips_.size()); }
+  // True once the clip's samples may be read; from any thread.
+  bool Ready(int clip) const { return ready_[static_cast<std::size_t>(clip)].load(std::memory_order_acquire); }
+  // The converted clip; only once Ready(clip).
+  const Clip& Get(int clip) const { return clips_[static_cast<std::size_t>(clip)]; }
+  bool Looped(int clip) const { return looped_[static_cast<std::size_t>(clip)]; }
+
+  // True when every declared clip has been loaded or has failed.
+  bool Done() const { return done_.load(std::memory_order_acquire); }
+  // Blocks until Done().
+  void WaitUntilDone() const;
+  // Once Done(): one line per clip that could not be loaded (it stays silent), or empty.
+  const std::string& Errors() const { return errors_; }
+
+ private:
+  void LoadDeclared();
+
+  std::vector<Clip> clips_;
+  std::vector<bool> looped_;
+  std::unique_ptr<std::atomic<bool>[]> ready_;
+  std::vector<std::string> paths_;  // declared clips' files; empty for converted ones
+  std::string errors_;
+
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  bool start_ = false;    // guarded by mutex_
+  bool cancel_ = false;   // guarded by mutex_
+  std::atomic<bool> done_{false};
+  std::thread worker_;
+};
+
+// Converts decoded sound to the bank's format (exposed for the benchmarks).
+ClipBank::Clip ConvertClip(const WaveData& data, bool looped);
+
+}  // namespace platform

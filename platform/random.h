@@ -18,7 +18,7 @@ int RandomInt(int n);
 // redrawing while the low half falls in the 2^64 mod n values that would favour some results
 // (D. Lemire's method). Most calls take one draw.
 template <class NextRaw>
-uint32_t UniformBelow(NextRaw next_raw, uint32_t n) {
+uint32_t UniformBelow(NextRaw&& next_raw, uint32_t n) {
   const uint64_t range = n;
   unsigned __int128 product = static_cast<unsigned __int128>(next_raw()) * range;
   uint64_t low = static_cast<uint64_t>(product);

@@ -62,16 +62,23 @@ TEST(FrameLoop, ClampsTheTimeStep) {
 }
 
 TEST(FrameLoop, LayoutUnitAndJumpConstantsFollowTheViewer) {
+  // JUMPMUL is 9 / 966 x height worked out in double and rounded once to float; at a height of
+  // 602 rounding twice (float division, then float product) would be one step off.
   const struct {
     int width, height, div_ten;
-  } cases[] = {{1024, 768, 102}, {1366, 768, 136}, {1920, 1080, 192}, {1279, 1023, 127}};
+    float jumpmul;
+  } cases[] = {{1024, 768, 102, 7.15527950310559f},
+               {1366, 768, 136, 7.15527950310559f},
+               {1920, 1080, 192, 10.062111801242237f},
+               {1279, 1023, 127, 9.531055900621118f},
+               {1000, 602, 100, 5.608695652173913f}};
   for (const auto& c : cases) {
     HeadlessGame g(c.width, c.height, 1);
     StartUp(g);
     EXPECT_EQ(g.form().GLSceneViewer1.Width, c.width);
     EXPECT_EQ(g.form().GLSceneViewer1.Height, c.height);
     EXPECT_EQ(DivTen, c.div_ten);
-    EXPECT_FLOAT_EQ(JUMPMUL, 9.0f / 966.0f * c.height);
+    EXPECT_EQ(JUMPMUL, c.jumpmul) << c.height;
     EXPECT_FLOAT_EQ(JUMPSPEED, 10.0f);
   }
 }

@@ -147,6 +147,29 @@ TEST_F(Sound, TenQuickBeepsAllSound) {
   EXPECT_EQ(Sounding("beep1"), 10);
 }
 
+TEST_F(Sound, TwoHundredBeepsAllSound) {
+  for (int i = 0; i < 200; ++i) {
+    g_.form().SoundPlay("beep");
+    g_.Frame(0.001);
+  }
+  EXPECT_EQ(Sounding("beep1"), 200);
+}
+
+TEST_F(Sound, ExactlyOneTrackAfterAnyBurstOfMusicRequests) {
+  StopEverything();
+  // Each MusicPlay posts eight requests; forty of them overflow the mixer's queue, and frames
+  // of no time mix nothing in between.
+  for (int i = 0; i < 40; ++i) {
+    g_.form().MusicPlay("menu");
+    if (i % 10 == 0) g_.Frame(0);
+  }
+  g_.form().MusicPlay("game");
+  g_.Frame(0);
+  g_.Frame(0);
+  Tick();
+  EXPECT_EQ(AllSounding(), (std::map<std::string, int>{{"game", 1}}));
+}
+
 TEST_F(Sound, MissingWaveIsReportedAndTheGameGoesOn) {
   testing::internal::CaptureStderr();
   g_.form().MusicPlay("disco");

@@ -2,6 +2,9 @@
 // the window closes.
 #include <cstdio>
 #include <memory>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "game/application.h"
 #include "game/form.h"
@@ -18,6 +21,12 @@ int Fail(const std::string& error) {
 }  // namespace
 
 int main() {
+#ifdef __GLIBC__
+  // Pictures and clips pass through large buffers that are freed once they are textures or
+  // converted. A fixed threshold keeps every such buffer in its own mapping, handed back to the
+  // system when freed, instead of glibc raising the threshold and keeping them in its heap.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
   std::string error;
   const auto assets = platform::LoadAssets(BRUMVIK_ASSETS_DIR, "scene.txt", &error);
   if (!assets) return Fail(error);

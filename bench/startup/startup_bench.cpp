@@ -115,9 +115,11 @@ Options ParseOptions(int argc, char** argv) {
       Die("unknown option: " + arg);
     }
   }
-  for (const std::string* path : {&o.game, &o.bare, &o.preload}) {
-    if (access(path->c_str(), R_OK) != 0) Die("cannot read " + *path + ": " + std::strerror(errno));
+  for (const std::string* path : {&o.game, &o.bare}) {
+    if (access(path->c_str(), X_OK) != 0) Die("cannot run " + *path + ": " + std::strerror(errno));
   }
+  if (access(o.preload.c_str(), R_OK) != 0)
+    Die("cannot read " + o.preload + ": " + std::strerror(errno));
   return o;
 }
 

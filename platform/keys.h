@@ -14,15 +14,18 @@ constexpr int kLeftButton = 0x01, kRightButton = 0x02, kBack = 0x08, kTab = 0x09
               kLeft = 0x25, kUp = 0x26, kRight = 0x27, kDown = 0x28;
 }
 
-// The virtual-key code of an SDL scancode, 0 when the game has no code for it.
-int VirtualKeyFromScancode(int sdl_scancode);
+// The virtual-key code of an SDL scancode. Every key gives a code, so "press any key" hears them
+// all: one Windows has no code for gives 0xFF, as on Windows. The keypad's digit keys and its
+// decimal point give the navigation codes (Home, Up, PageUp, ..., Insert, Delete, and Clear for
+// 5) when NumLock is off. 0 only for SDL_SCANCODE_UNKNOWN and numbers outside SDL's range.
+int VirtualKeyFromScancode(int sdl_scancode, bool num_lock = true);
 
 // The character a key produces by itself that SDL's text input does not report
 // (Enter 0x0D, Esc 0x1B, Backspace 0x08, Tab 0x09), or 0.
 char16_t ControlCharOfKey(int virtual_key);
 
-// Names used by input scripts: "Left", "Enter", "Esc", "Space", "A", "1", "F1", "LButton", ...
-// (case-insensitive) or a number such as 0x25. Returns 0 when unknown.
+// Names used by input scripts: "Left", "Enter", "Esc", "Space", "A", "1", "F1".."F24",
+// "NumPad0", "LButton", ... (case-insensitive) or a number such as 0x25. Returns 0 when unknown.
 int VirtualKeyFromName(std::string_view name);
 
 }  // namespace platform

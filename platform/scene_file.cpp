@@ -1,5 +1,6 @@
 #include "platform/scene_file.h"
 
+#include <cctype>
 #include <charconv>
 #include <set>
 #include <sstream>
@@ -55,7 +56,30 @@ bool ToFloat(const std::string& s, float* v) {
   return ec == std::errc() && p == s.data() + s.size();
 }
 
+// One hex digit's value, -1 when it is not one.
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// #RRGGBB or #RRGGBBAA: bytes, as a paint program shows them; alpha is opaque when left out.
+bool ToByteColor(const std::string& s, Color* c) {
+  if (s.size() != 7 && s.size() != 9) return false;
+  float f[4] = {1, 1, 1, 1};
+  for (size_t i = 1; i < s.size(); i += 2) {
+    const int hi = HexDigit(s[i]), lo = HexDigit(s[i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    f[i / 2] = static_cast<float>(hi * 16 + lo) / 255.0f;
+  }
+  *c = {f[0], f[1], f[2], f[3]};
+  return true;
+}
+
+// R,G,B,A as decimal fractions, or a byte colour starting with #.
 bool ToColor(const std::string& s, Color* c) {
+  if (!s.empty() && s[0] == '#') return ToByteColor(s, c);
   float f[4];
   size_t start = 0;
   for (int i = 0; i < 4; ++i) {
@@ -64,6 +88,14 @@ bool ToColor(const std::string& s, Color* c) {
     start = comma + 1;
   }
   *c = {f[0], f[1], f[2], f[3]};
+  return true;
+}
+
+// A material's or wave's name becomes part of its file name: letters, digits, _ and - only.
+bool PlainName(const std::string& name) {
+  if (name.empty()) return false;
+  for (const char c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-') return false;
   return true;
 }
 
@@ -136,32 +168,33 @@ class Parser {
   bool Font(const std::vector<std::string>& w, std::string* error) {
     auto& f = out_->font;
     int first, last;
-    if (w.size() != 6) return Fail("expected: font NAME FILE PIXELS FIRST LAST", error);
-    if (!ToInt(w[3], &f.pixel_height) || f.pixel_height <= 0 || !ToInt(w[4], &first) ||
-        !ToInt(w[5], &last) || first < 0 || last < first || last > 0xFFFF)
+    if (w.size() != 5) return Fail("expected: font FILE PIXELS FIRST LAST", error);
+    if (!ToInt(w[2], &f.pixel_height) || f.pixel_height <= 0 || !ToInt(w[3], &first) ||
+        !ToInt(w[4], &last) || first < 0 || last < first || last > 0xFFFF)
       return Fail("bad font size or character range", error);
-    f.name = w[1];
-    f.path = w[2];
+    f.path = w[1];
     f.first = static_cast<char32_t>(first);
     f.last = static_cast<char32_t>(last);
     return true;
   }
 
   bool Material(const std::vector<std::string>& w, std::string* error) {
-    if (w.size() != 4 || (w[3] != "transparent" && w[3] != "opaque"))
-      return Fail("expected: material NAME FILE transparent|opaque", error);
+    if (w.size() >= 2 && !PlainName(w[1])) return Fail("'" + w[1] + "' is no plain name", error);
+    if (w.size() != 3 || (w[2] != "transparent" && w[2] != "opaque"))
+      return Fail("expected: material NAME transparent|opaque", error);
     for (const auto& m : out_->materials)
       if (m.name == w[1]) return Fail("material '" + w[1] + "' declared twice", error);
-    out_->materials.push_back({w[1], w[2], w[3] == "transparent", line_});
+    out_->materials.push_back({w[1], MaterialFile(w[1]), w[2] == "transparent", line_});
     return true;
   }
 
   bool Wave(const std::vector<std::string>& w, std::string* error) {
-    if (w.size() != 4 || (w[3] != "loop" && w[3] != "once"))
-      return Fail("expected: wave NAME FILE loop|once", error);
+    if (w.size() >= 2 && !PlainName(w[1])) return Fail("'" + w[1] + "' is no plain name", error);
+    if (w.size() != 3 || (w[2] != "loop" && w[2] != "once"))
+      return Fail("expected: wave NAME loop|once", error);
     for (const auto& v : out_->waves)
       if (v.name == w[1]) return Fail("wave '" + w[1] + "' declared twice", error);
-    out_->waves.push_back({w[1], w[2], w[3] == "loop", line_});
+    out_->waves.push_back({w[1], WaveFile(w[1]), w[2] == "loop", line_});
     return true;
   }
 
@@ -203,7 +236,7 @@ class Parser {
         if (i < 0) return Fail("layout is top, center or bottom", error);
         n.layout = static_cast<Layout>(i);
       } else if (key == "color" && text) {
-        if (!ToColor(value, &n.color)) return Fail("color is R,G,B,A", error);
+        if (!ToColor(value, &n.color)) return Fail("color is R,G,B,A, #RRGGBB or #RRGGBBAA", error);
       } else {
         return Fail("'" + key + "' does not apply to a " + w[0], error);
       }
@@ -221,6 +254,10 @@ class Parser {
 };
 
 }  // namespace
+
+std::string MaterialFile(const std::string& name) { return "textures/" + name + ".png"; }
+
+std::string WaveFile(const std::string& name) { return "sounds/" + name + ".wav"; }
 
 bool ParseSceneDescription(const std::string& text, const std::string& file_name,
                            SceneDescription* out, std::string* error) {

@@ -18,17 +18,19 @@ struct SceneDescription {
     std::string icon;  // path relative to the assets folder, or empty
   } window;
   struct Font {
-    std::string name, path;
+    std::string path;  // relative to the assets folder, or absolute for a system font
     int pixel_height = 0;
     char32_t first = 0, last = 0;
   } font;
   struct Material {
-    std::string name, file;
+    std::string name;
+    std::string file;  // MaterialFile(name)
     bool transparent = true;
     int line = 0;
   };
   struct Wave {
-    std::string name, file;
+    std::string name;
+    std::string file;  // WaveFile(name)
     bool looped = false;
     int line = 0;
   };
@@ -50,6 +52,11 @@ struct SceneDescription {
   std::vector<Wave> waves;
   std::vector<NodeSpec> nodes;  // in tree order
 };
+
+// Where a material's picture and a wave's clip live, relative to the assets folder: the name
+// decides the file, textures/NAME.png and sounds/NAME.wav.
+std::string MaterialFile(const std::string& name);
+std::string WaveFile(const std::string& name);
 
 // Parses the text of a description. On failure returns false with "file:line: what" in *error.
 bool ParseSceneDescription(const std::string& text, const std::string& file_name,

@@ -148,8 +148,9 @@ bool SdlWindow::IsKeyDown(int virtual_key) const {
   if (virtual_key == vk::kRightButton) return buttons & SDL_BUTTON_RMASK;
   int count = 0;
   const Uint8* state = SDL_GetKeyboardState(&count);
+  const bool num_lock = SDL_GetModState() & KMOD_NUM;
   for (int sc = 0; sc < count; ++sc) {
-    if (state[sc] && VirtualKeyFromScancode(sc) == virtual_key) return true;
+    if (state[sc] && VirtualKeyFromScancode(sc, num_lock) == virtual_key) return true;
   }
   return false;
 }
@@ -161,11 +162,13 @@ void SdlWindow::Dispatch(HostClient* client, const SDL_Event& e, bool* exposed) 
       break;
     case SDL_KEYDOWN:
       if (!client) break;
-      if (const int key = VirtualKeyFromScancode(e.key.keysym.scancode)) SendKeyDown(*client, key);
+      if (const int key = VirtualKeyFromScancode(e.key.keysym.scancode, e.key.keysym.mod & KMOD_NUM))
+        SendKeyDown(*client, key);
       break;
     case SDL_KEYUP:
       if (!client) break;
-      if (const int key = VirtualKeyFromScancode(e.key.keysym.scancode)) client->KeyUp(key);
+      if (const int key = VirtualKeyFromScancode(e.key.keysym.scancode, e.key.keysym.mod & KMOD_NUM))
+        client->KeyUp(key);
       break;
     case SDL_TEXTINPUT: {
       if (!client) break;

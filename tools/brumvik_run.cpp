@@ -19,7 +19,8 @@
 //   active on|off     the window has or loses focus
 //   shot FILE.png     writes the current frame (relative paths: under the --out folder)
 // Keys: Left Right Up Down Enter Esc Space Backspace Tab Shift Ctrl Alt LButton RButton, letters,
-// digits, F1..F12, or a code like 0x25.
+// digits, F1..F24, NumPad0..NumPad9, Home End PageUp PageDown Insert Delete, the other names in
+// platform/keys.cpp, or a code like 0x25.
 //
 // Usage: brumvik-run SCRIPT [--out DIR] [--audio FILE.wav]
 #include <cstdio>

@@ -1,10 +1,12 @@
-// Every shipped picture and sound against the game's catalogue, so a wrong export cannot slip in.
+// Every shipped picture and sound against the catalogue in assets/src and the scene
+// description, so a wrong export or a forgotten entry cannot slip in.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -12,97 +14,52 @@
 #include "platform/assets.h"
 #include "platform/audio/wave_file.h"
 #include "platform/image.h"
+#include "tests/assets/catalogue_tsv.h"
 
 namespace {
 
 const std::string kAssets = BRUMVIK_ASSETS_DIR;
 
-enum Channels { kGreyAlpha = 4, kRGB = 2, kRGBA = 6 };  // PNG colour types
-
-struct Picture {
-  const char* name;
-  int width, height;
-  Channels channels;
-  bool opaque;
-};
-
-const Picture kPictures[] = {
-    {"texRock", 256, 256, kGreyAlpha, false},  {"bk", 256, 256, kRGBA, true},
-    {"talmoren", 512, 512, kRGBA, false},      {"texGameTitle", 1024, 256, kRGBA, false},
-    {"texHouse1", 512, 1024, kRGBA, false},    {"texHouse2", 512, 1024, kRGBA, false},
-    {"texHouse3", 512, 1024, kRGBA, false},    {"texHouse4", 512, 1024, kRGBA, false},
-    {"texHouse5", 512, 1024, kRGBA, false},    {"texHouse6", 512, 1024, kRGBA, false},
-    {"texHouse7", 512, 1024, kRGBA, false},    {"texHouse8", 512, 1024, kRGBA, false},
-    {"texFlower1", 256, 128, kRGBA, false},    {"texFlower2", 256, 128, kRGBA, false},
-    {"texCloud1", 256, 256, kRGBA, false},     {"texCloud2", 256, 256, kRGBA, false},
-    {"texCloud3", 512, 128, kRGBA, false},     {"texCloud4", 256, 128, kRGBA, false},
-    {"texCloud5", 512, 128, kRGBA, false},     {"texMenuBar", 512, 128, kRGBA, false},
-    {"texMenuPlay", 512, 128, kRGBA, false},   {"texMenuRecords", 512, 128, kRGBA, false},
-    {"texMenuExit", 512, 128, kRGBA, false},   {"texRecordsTitle", 1024, 256, kRGBA, false},
-    {"selBar", 256, 256, kRGBA, false},        {"selNone", 256, 256, kRGBA, false},
-    {"selCarOrange", 256, 256, kRGBA, false},  {"selCarGreen", 256, 256, kRGBA, false},
-    {"texChoose", 512, 128, kRGBA, false},     {"texGreenBody", 512, 256, kRGBA, false},
-    {"texOrangeBody", 512, 256, kRGBA, false}, {"texGreenRear", 128, 128, kRGBA, false},
-    {"texGreenForw", 128, 128, kRGBA, false},  {"texOrangeRear", 128, 128, kRGBA, false},
-    {"texOrangeForw", 128, 128, kRGBA, false}, {"asfalt", 128, 64, kRGB, true},
-    {"texMan", 256, 128, kRGBA, false},        {"texDerevo", 512, 256, kRGBA, false},
-    {"texLife", 128, 128, kRGBA, false},       {"texGrass", 128, 128, kRGB, true},
-    {"texStart", 256, 256, kRGBA, false},      {"texGuide", 256, 256, kRGBA, false},
-    {"texCollision", 256, 256, kRGBA, false},  {"texOY", 512, 256, kRGBA, false},
-    {"texTheEnd", 1024, 256, kRGBA, false},    {"texAlphabet", 1024, 512, kRGBA, false},
-    {"texNewRecord", 1024, 128, kRGBA, false}, {"texLetterSel", 128, 128, kRGBA, false},
-    {"texBonus1", 128, 128, kRGBA, false},     {"texBonus2", 128, 128, kRGBA, false},
-    {"texBonus3", 128, 128, kRGBA, false},     {"plus50", 128, 128, kRGBA, false},
-    {"texPause", 512, 128, kRGBA, false},      {"texGlimstad", 256, 64, kRGBA, false},
-    {"texFinish", 256, 256, kRGBA, false},     {"texDistance", 512, 64, kRGBA, false},
-    {"texLevelPass", 1024, 512, kRGBA, false}, {"texWRocks", 512, 128, kRGBA, false},
-    {"texWORocks", 512, 128, kRGBA, false},
-};
-
-struct Clip {
-  const char* name;
-  bool looped;
-  int channels, rate, bits;
-  double min_seconds, max_seconds;  // the nominal length, 10 % either way
-};
-
-constexpr Clip C(const char* name, bool looped, int ch, int rate, int bits, double lo, double hi) {
-  return {name, looped, ch, rate, bits, lo * 0.9, hi * 1.1};
+// PNG colour types by the catalogue's pixel layout.
+int ColourType(const std::string& layout) {
+  if (layout == "LA") return 4;
+  if (layout == "RGB") return 2;
+  if (layout == "RGBA") return 6;
+  return -1;
 }
 
-const Clip kClips[] = {
-    C("menu", true, 2, 44100, 16, 16.7, 16.7),
-    C("beep1", false, 1, 22050, 8, 0.3, 0.3),
-    C("beep2", false, 1, 22050, 8, 0.1, 0.1),
-    C("jump1", false, 1, 44100, 16, 0.3, 0.4),
-    C("jump2", false, 1, 44100, 16, 0.3, 0.4),
-    C("jump3", false, 1, 44100, 16, 0.3, 0.4),
-    C("jump4", false, 1, 22050, 8, 0.3, 0.3),
-    C("enter1", false, 1, 22050, 8, 0.2, 0.9),
-    C("enter2", false, 1, 22050, 8, 0.2, 0.9),
-    C("enter3", false, 1, 22050, 8, 0.2, 0.9),
-    C("enter4", false, 1, 22050, 8, 0.2, 0.9),
-    C("enter5", false, 1, 22050, 8, 0.2, 0.9),
-    C("select", true, 2, 44100, 16, 9.6, 9.6),
-    C("game", true, 2, 44100, 16, 27.5, 27.5),
-    C("records", true, 2, 48000, 24, 14.8, 14.8),
-    C("fennok", false, 1, 22050, 8, 1.1, 1.1),
-    C("landing", false, 1, 22050, 8, 0.4, 0.4),
-    C("crash1", false, 1, 22050, 8, 3.0, 3.0),
-    C("loselife", false, 2, 11025, 16, 1.7, 1.7),
-    C("gameover", false, 2, 11025, 16, 3.4, 3.4),
-    C("newrecord", false, 1, 20338, 8, 2.0, 2.0),
-    C("wrongletter", false, 1, 16000, 8, 0.2, 0.2),
-    C("deleted", false, 1, 22050, 16, 0.4, 0.4),
-    C("nameentered", false, 1, 22050, 16, 1.2, 1.2),
-    C("letter", false, 1, 22050, 16, 1.3, 1.3),
-    C("deadMusic", true, 2, 44100, 16, 30.5, 30.5),
-    C("enternameMusic", true, 2, 44100, 16, 10.7, 10.7),
-    C("gameoverMusic", true, 2, 44100, 16, 5.1, 5.1),
-    C("bonus", false, 1, 11025, 8, 0.4, 0.4),
-    C("pausesound", false, 1, 11025, 8, 0.7, 0.7),
-    C("levelpass", false, 1, 22050, 16, 1.7, 1.7),
-};
+// The catalogue, read once for every test; a broken TSV fails the test that asks for it.
+const std::vector<catalogue::Picture>& Pictures() {
+  static std::vector<catalogue::Picture> pictures;
+  static std::string error = [] {
+    std::string e;
+    catalogue::ReadPictures(kAssets, &pictures, &e);
+    return e;
+  }();
+  EXPECT_EQ(error, "");
+  return pictures;
+}
+
+const std::vector<catalogue::Clip>& Clips() {
+  static std::vector<catalogue::Clip> clips;
+  static std::string error = [] {
+    std::string e;
+    catalogue::ReadClips(kAssets, &clips, &e);
+    return e;
+  }();
+  EXPECT_EQ(error, "");
+  return clips;
+}
+
+platform::SceneDescription Description() {
+  std::ifstream in(kAssets + "/scene.txt");
+  std::stringstream text;
+  text << in.rdbuf();
+  platform::SceneDescription d;
+  std::string error;
+  EXPECT_TRUE(platform::ParseSceneDescription(text.str(), "scene.txt", &d, &error)) << error;
+  return d;
+}
 
 // Width, height, bit depth and colour type as the PNG's header stores them.
 struct PngHeader {
@@ -129,20 +86,32 @@ bool ReadPngHeader(const std::string& path, PngHeader* h) {
 bool PowerOfTwo(uint32_t v) { return v && !(v & (v - 1)); }
 
 TEST(Catalogue, EveryPictureHasItsSizeAndLayout) {
-  for (const Picture& p : kPictures) {
+  ASSERT_FALSE(Pictures().empty());
+  for (const catalogue::Picture& p : Pictures()) {
     SCOPED_TRACE(p.name);
-    const std::string path = kAssets + "/textures/" + p.name + ".png";
+    const std::string path = kAssets + "/" + platform::MaterialFile(p.name);
     PngHeader h;
     ASSERT_TRUE(ReadPngHeader(path, &h)) << path;
     EXPECT_EQ(h.width, static_cast<uint32_t>(p.width));
     EXPECT_EQ(h.height, static_cast<uint32_t>(p.height));
     EXPECT_TRUE(PowerOfTwo(h.width) && PowerOfTwo(h.height));
     EXPECT_EQ(h.bit_depth, 8);
-    EXPECT_EQ(h.color_type, p.channels);
+    EXPECT_EQ(h.color_type, ColourType(p.layout)) << p.layout;
+  }
+}
+
+// What the description says about blending must hold for the picture: an opaque material is
+// drawn without blending, so a single see-through pixel in it would show as a solid one.
+TEST(Catalogue, DeclaredTransparencyMatchesThePicture) {
+  const platform::SceneDescription d = Description();
+  ASSERT_FALSE(d.materials.empty());
+  for (const auto& m : d.materials) {
+    SCOPED_TRACE(m.name);
     platform::Image image;
     std::string error;
-    ASSERT_TRUE(platform::LoadPng(path, &image, &error)) << error;
-    if (p.opaque) {
+    ASSERT_TRUE(platform::LoadPng(kAssets + "/" + m.file, &image, &error)) << error;
+    ASSERT_FALSE(image.rgba.empty());
+    if (!m.transparent) {
       for (size_t i = 3; i < image.rgba.size(); i += 4) ASSERT_EQ(image.rgba[i], 255) << i / 4;
     } else {
       // A transparent picture lets the sky through somewhere (its corners, at least).
@@ -159,50 +128,65 @@ TEST(Catalogue, WindowIconSizes) {
     EXPECT_EQ(h.width, static_cast<uint32_t>(size));
     EXPECT_EQ(h.height, static_cast<uint32_t>(size));
     EXPECT_EQ(h.bit_depth, 8);
-    EXPECT_EQ(h.color_type, kRGBA) << "32 bits per pixel";
+    EXPECT_EQ(h.color_type, ColourType("RGBA")) << "32 bits per pixel";
   }
 }
 
 TEST(Catalogue, EveryClipHasItsFormatAndLength) {
-  for (const Clip& c : kClips) {
+  const float kMinus1dB = static_cast<float>(std::pow(10.0, -1.0 / 20));
+  ASSERT_FALSE(Clips().empty());
+  for (const catalogue::Clip& c : Clips()) {
     SCOPED_TRACE(c.name);
     platform::WaveData data;
     std::string error;
-    ASSERT_TRUE(platform::ReadWaveFile(kAssets + "/sounds/" + c.name + ".wav", &data, &error))
+    ASSERT_TRUE(platform::ReadWaveFile(kAssets + "/" + platform::WaveFile(c.name), &data, &error))
         << error;
     EXPECT_EQ(data.format.channels, c.channels);
     EXPECT_EQ(data.format.rate, c.rate);
     EXPECT_EQ(data.format.bits, c.bits);
     const double seconds = static_cast<double>(data.Frames()) / data.format.rate;
-    EXPECT_GE(seconds, c.min_seconds);
-    EXPECT_LE(seconds, c.max_seconds);
+    EXPECT_GE(seconds, c.seconds * 0.9);
+    EXPECT_LE(seconds, c.seconds * 1.1);
     float peak = 0;
     for (float s : data.samples) peak = std::max(peak, std::abs(s));
-    EXPECT_LE(peak, 0.8913f) << "peaks stay at -1 dBFS or below";
+    EXPECT_LE(peak, kMinus1dB) << "peaks stay at -1 dBFS or below";
     EXPECT_GT(peak, 0.05f) << "not silent";
   }
 }
 
+// The description declares exactly the catalogue, in its order, so the game finds every
+// picture and clip by the name the artists gave it and nothing unlisted ships.
 TEST(Catalogue, SceneDescriptionDeclaresExactlyTheCatalogue) {
-  std::ifstream in(kAssets + "/scene.txt");
-  std::stringstream text;
-  text << in.rdbuf();
-  platform::SceneDescription d;
-  std::string error;
-  ASSERT_TRUE(platform::ParseSceneDescription(text.str(), "scene.txt", &d, &error)) << error;
+  const platform::SceneDescription d = Description();
+  std::vector<std::string> declared, listed;
+  for (const auto& m : d.materials) declared.push_back(m.name);
+  for (const auto& p : Pictures()) listed.push_back(p.name);
+  EXPECT_EQ(declared, listed) << "materials against pictures.tsv";
 
-  ASSERT_EQ(d.materials.size(), std::size(kPictures));
-  for (size_t i = 0; i < d.materials.size(); ++i) {
-    EXPECT_EQ(d.materials[i].name, kPictures[i].name);
-    EXPECT_EQ(d.materials[i].file, std::string("textures/") + kPictures[i].name + ".png");
-    EXPECT_EQ(d.materials[i].transparent, !kPictures[i].opaque) << kPictures[i].name;
+  declared.clear();
+  listed.clear();
+  for (const auto& w : d.waves) declared.push_back(w.name + (w.looped ? " loop" : " once"));
+  for (const auto& c : Clips()) listed.push_back(c.name + (c.looped ? " loop" : " once"));
+  EXPECT_EQ(declared, listed) << "waves against sounds.tsv";
+
+  std::set<std::string> pictures;
+  for (const auto& p : Pictures()) pictures.insert(p.name);
+  for (const auto& n : d.nodes) {
+    if (!n.material.empty()) {
+      EXPECT_TRUE(pictures.count(n.material)) << n.name << " " << n.material;
+    }
   }
-  ASSERT_EQ(d.waves.size(), std::size(kClips));
-  for (size_t i = 0; i < d.waves.size(); ++i) {
-    EXPECT_EQ(d.waves[i].name, kClips[i].name);
-    EXPECT_EQ(d.waves[i].file, std::string("sounds/") + kClips[i].name + ".wav");
-    EXPECT_EQ(d.waves[i].looped, kClips[i].looped) << kClips[i].name;
-  }
+}
+
+// Nothing ships that the catalogue does not list: a leftover export would be dead weight.
+TEST(Catalogue, AssetFoldersHoldOnlyTheCatalogue) {
+  std::set<std::string> expected, found;
+  for (const auto& p : Pictures()) expected.insert(platform::MaterialFile(p.name));
+  for (const auto& c : Clips()) expected.insert(platform::WaveFile(c.name));
+  for (const char* folder : {"textures", "sounds"})
+    for (const auto& entry : std::filesystem::directory_iterator(kAssets + "/" + folder))
+      found.insert(std::string(folder) + "/" + entry.path().filename().string());
+  EXPECT_EQ(found, expected);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The main window's scene: its shape, names, first visibility, binding and first drawn frame.
+// The main window's scene: binding, the numbered families, names, first visibility, the
+// catalogue it draws from, the sky and the first drawn frame.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,93 +8,120 @@
 #include "game/headless_game.h"
 #include "game/my_game.h"
 #include "platform/assets.h"
+#include "tests/assets/catalogue_tsv.h"
 
 namespace {
 
 using platform::Node;
 
-std::vector<std::string> ChildNames(const Node* n) {
-  std::vector<std::string> names;
-  for (size_t i = 0; i < n->child_count(); ++i) names.push_back(n->child(i)->name());
-  return names;
+const std::string kAssets = BRUMVIK_ASSETS_DIR;
+
+// Every node below n, depth first.
+void Walk(const Node* n, const std::function<void(const Node*)>& visit) {
+  for (size_t i = 0; i < n->child_count(); ++i) {
+    visit(n->child(i));
+    Walk(n->child(i), visit);
+  }
 }
 
-TEST(Scene, RootsInOrder) {
-  HeadlessGame g(1024, 768, 1);
-  EXPECT_EQ(ChildNames(g.form().GLScene1.get()),
-            (std::vector<std::string>{"Camera", "BKGround", "SceneTalmoren", "SceneClouds",
-                                      "SceneTitle", "SceneSelect", "ScenePlay", "SceneRecords",
-                                      "SceneEnterName", "SceneAsk"}));
+// Every field the game addresses is bound to the node of that name and of that field's kind;
+// the description's order and shape are free otherwise.
+TEST(FormScene, EveryBoundFieldIsItsNamedNodeOfItsKind) {
+  platform::HeadlessHost host(1024, 768, 1024, 768);
+  std::string error;
+  const auto form = TForm1::Create(host, HeadlessGame::SharedAssets(), nullptr, &error);
+  ASSERT_NE(form, nullptr) << error;
+  using platform::NodeKind;
+#define EXPECT_BOUND(field, expected_kind)   \
+  ASSERT_NE(form->field, nullptr) << #field; \
+  EXPECT_EQ(form->field->name(), #field);    \
+  EXPECT_EQ(form->field->kind(), expected_kind) << #field;
+#define EXPECT_GROUP(field) EXPECT_BOUND(field, NodeKind::Group)
+#define EXPECT_SPRITE(field) EXPECT_BOUND(field, NodeKind::Sprite)
+#define EXPECT_TEXT(field) EXPECT_BOUND(field, NodeKind::Text)
+  FORM1_GROUPS(EXPECT_GROUP)
+  FORM1_SPRITES(EXPECT_SPRITE)
+  FORM1_TEXTS(EXPECT_TEXT)
+#undef EXPECT_GROUP
+#undef EXPECT_SPRITE
+#undef EXPECT_TEXT
+#undef EXPECT_BOUND
 }
 
-TEST(Scene, ShapeOfTheRace) {
+// The game finds the numbered families by name among their own group's children only (a rock
+// it moves must be the one the rock group draws), so each member sits directly below it.
+TEST(FormScene, NumberedFamiliesAreDirectChildrenOfTheirGroup) {
   HeadlessGame g(1024, 768, 1);
   TForm1& f = g.form();
-  EXPECT_EQ(
-      ChildNames(f.ScenePlay),
-      (std::vector<std::string>{"PlayGrassDummy", "PlayBackDummy", "FinishDummy", "BonusDummy",
-                                "PlayRockDummy", "PlayCarDummy", "PlayForegroundDummy",
-                                "DistanceDummy", "PlayHUDDummy", "CollisionDummy", "PauseDummy"}));
-  EXPECT_EQ(ChildNames(f.PlayBackDummy),
-            (std::vector<std::string>{"Road1", "Road2", "Domiki1", "Domiki2", "Domiki3", "Domiki4",
-                                      "Domiki5", "Domiki6"}));
-  EXPECT_EQ(
-      ChildNames(f.PlayHUDDummy),
-      (std::vector<std::string>{"Life1", "Life2", "Life3", "HudScore", "AnyKey", "LevelPassed"}));
-  EXPECT_EQ(ChildNames(f.CollisionDummy),
-            (std::vector<std::string>{"Coll1", "Coll2", "Coll3", "Coll4", "Coll5", "Coll6",
-                                      "Coll41", "Coll51", "Coll61"}));
-  EXPECT_EQ(f.BonusDummy->child_count(), 0u);
-  EXPECT_EQ(f.CarBody->parent(), f.CarBodyDummy);
-  EXPECT_EQ(f.Version->parent(), f.TitleFront);
-  // The numbered families are found among their own group's children only.
-  for (const char* rock : {"Rock1", "Rock2", "Rock3"})
-    EXPECT_NE(f.PlayRockDummy->FindChild(rock), nullptr) << rock;
-  EXPECT_EQ(f.ScenePlay->FindChild("Rock1"), nullptr);
-  EXPECT_EQ(f.PlayBackDummy->FindChild("Life1"), nullptr);
+  const struct {
+    platform::Group* group;
+    const char* prefix;
+    int count;
+  } cases[] = {
+      {f.PlayRockDummy, "Rock", 3},
+      {f.PlayBackDummy, "Domiki", 6},
+      {f.PlayHUDDummy, "Life", 3},
+  };
+  for (const auto& c : cases) {
+    for (int i = 1; i <= c.count; ++i) {
+      const std::string name = c.prefix + std::to_string(i);
+      const Node* n = c.group->FindChild(name);
+      ASSERT_NE(n, nullptr) << name << " under " << c.group->name();
+      EXPECT_EQ(n->parent(), c.group) << name;
+      EXPECT_EQ(n->kind(), platform::NodeKind::Sprite) << name;
+    }
+  }
 }
 
-TEST(Scene, StoredPropertiesAndFirstVisibility) {
+TEST(FormScene, NamesAreUniqueAndOnlyTheHudPromptsStartHidden) {
   HeadlessGame g(1024, 768, 1);
   TForm1& f = g.form();
   std::set<std::string> names;
-  int hidden = 0;
-  std::function<void(const Node*)> walk = [&](const Node* n) {
-    for (size_t i = 0; i < n->child_count(); ++i) {
-      const Node* c = n->child(i);
-      EXPECT_TRUE(names.insert(c->name()).second) << c->name() << " twice";
-      if (!c->visible) {
-        ++hidden;
-        EXPECT_TRUE(c == f.AnyKey || c == f.LevelPassed) << c->name();
-      }
-      walk(c);
-    }
-  };
-  walk(f.GLScene1.get());
-  EXPECT_EQ(hidden, 2);
-  EXPECT_EQ(f.CarBody->material, nullptr);
-  EXPECT_EQ(f.Cloud1->material, nullptr);
-  ASSERT_NE(f.Road1->material, nullptr);
-  EXPECT_EQ(f.Road1->material->name, "asfalt");
-  EXPECT_FALSE(f.Road1->material->transparent);
-  EXPECT_EQ(f.Coll61->material->name, "texCollision");
-  EXPECT_EQ(f.CarBody->width, 16);
-  EXPECT_EQ(f.Version->text, "Version 1.0 April 2016");
-  EXPECT_EQ(f.Version->alignment, platform::Align::Right);
-  EXPECT_EQ(f.Version->layout, platform::Layout::Bottom);
-  EXPECT_FLOAT_EQ(f.Version->scale_x, 0.4f);
-  EXPECT_EQ(f.HudScore->text, "0");
-  EXPECT_TRUE(f.LevelNum->text.empty());
-  EXPECT_FLOAT_EQ(f.EnteredName->scale_y, 1.6f);
-  EXPECT_EQ(f.RecordScores->alignment, platform::Align::Right);
-  EXPECT_FLOAT_EQ(f.RecordScores->color.g, 127 / 255.0f);
-  EXPECT_EQ(f.GLSceneViewer1.Width, 1024);
-  EXPECT_EQ(f.GLSceneViewer1.Height, 768);
-  EXPECT_EQ(f.GLMaterialLibrary1.size(), 59u);
-  EXPECT_EQ(f.Waves.Count(), 31);
+  std::set<std::string> hidden;
+  Walk(f.GLScene1.get(), [&](const Node* n) {
+    EXPECT_FALSE(n->name().empty());
+    EXPECT_TRUE(names.insert(n->name()).second) << n->name() << " twice";
+    if (!n->visible) hidden.insert(n->name());
+  });
+  EXPECT_EQ(hidden, (std::set<std::string>{f.AnyKey->name(), f.LevelPassed->name()}));
 }
 
-TEST(Scene, BindingNamesTheMissingOrDoubledNode) {
+// The window's pictures and sounds are exactly the catalogue the artists keep, and every
+// sprite that starts with a picture draws one of them.
+TEST(FormScene, MaterialsAndWavesAreTheCatalogue) {
+  std::vector<catalogue::Picture> pictures;
+  std::vector<catalogue::Clip> clips;
+  std::string error;
+  ASSERT_TRUE(catalogue::ReadPictures(kAssets, &pictures, &error)) << error;
+  ASSERT_TRUE(catalogue::ReadClips(kAssets, &clips, &error)) << error;
+
+  HeadlessGame g(1024, 768, 1);
+  TForm1& f = g.form();
+  std::vector<std::string> loaded, listed;
+  for (size_t i = 0; i < f.GLMaterialLibrary1.size(); ++i)
+    loaded.push_back(f.GLMaterialLibrary1.at(i).name);
+  for (const auto& p : pictures) listed.push_back(p.name);
+  EXPECT_EQ(loaded, listed);
+
+  loaded.clear();
+  listed.clear();
+  for (int i = 0; i < f.Waves.Count(); ++i)
+    loaded.push_back(f.Waves.Name(i) + (f.Waves.Looped(i) ? " loop" : " once"));
+  for (const auto& c : clips) listed.push_back(c.name + (c.looped ? " loop" : " once"));
+  EXPECT_EQ(loaded, listed);
+
+  int textured = 0;
+  Walk(f.GLScene1.get(), [&](const Node* n) {
+    if (n->kind() != platform::NodeKind::Sprite) return;
+    const auto* sprite = static_cast<const platform::Sprite*>(n);
+    if (!sprite->material) return;
+    ++textured;
+    EXPECT_EQ(f.GLMaterialLibrary1.Find(sprite->material->name), sprite->material) << n->name();
+  });
+  EXPECT_GT(textured, 0);
+}
+
+TEST(FormScene, BindingNamesTheMissingOrDoubledNode) {
   const platform::Assets& real = HeadlessGame::SharedAssets();
   platform::HeadlessHost host(1024, 768, 1024, 768);
   const struct {
@@ -127,7 +155,7 @@ TEST(Scene, BindingNamesTheMissingOrDoubledNode) {
   }
 }
 
-TEST(Scene, SkyTilesCoverTheViewerWithASpareColumnAndRow) {
+TEST(FormScene, SkyTilesCoverTheViewerWithASpareColumnAndRow) {
   const struct {
     int width, height, columns, rows;
   } cases[] = {{1024, 768, 6, 5}, {1366, 768, 7, 5}, {1920, 1080, 9, 6}, {256, 256, 3, 3}};
@@ -148,7 +176,7 @@ TEST(Scene, SkyTilesCoverTheViewerWithASpareColumnAndRow) {
   }
 }
 
-TEST(Scene, FirstFramesDrawSomething) {
+TEST(FormScene, FirstFramesDrawSomething) {
   HeadlessGame g(640, 480, 1);
   g.Frames(6, 0.016);
   const std::vector<uint8_t> pixels = g.Render();

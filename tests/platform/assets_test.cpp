@@ -17,6 +17,7 @@ class AssetsTest : public testing::Test {
     dir_ = fs::temp_directory_path() /
            ("brumvik-assets-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
     fs::create_directories(dir_ / "textures");
+    fs::create_directories(dir_ / "sounds");
     const uint8_t pixels[4 * 4 * 4] = {};
     std::string error;
     ASSERT_TRUE(SavePng((dir_ / "textures/ok.png").string(), 4, 4, pixels, &error)) << error;
@@ -42,8 +43,8 @@ class AssetsTest : public testing::Test {
 
   static std::string Scene(const std::string& more) {
     return "window \"t\" 64 48\n"
-           "font F /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf 12 U+0020 U+007E\n"
-           "material ok textures/ok.png transparent\n" +
+           "font /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf 12 U+0020 U+007E\n"
+           "material ok transparent\n" +
            more + "group Root\n  sprite S material=ok\n";
   }
 
@@ -76,10 +77,10 @@ TEST_F(AssetsTest, BrokenAssetsGiveOneClearMessage) {
     std::string contents;
     const char* named;  // the message names this file
   } cases[] = {
-      {"material gone textures/gone.png opaque\n", nullptr, "", "textures/gone.png"},
-      {"material bad textures/bad.png opaque\n", "textures/bad.png",
-       std::string("\x89PNG\r\n\x1a\nnot really"), "textures/bad.png"},
-      {"wave beep sounds/beep.wav once\n", nullptr, "", "sounds/beep.wav"},
+      {"material gone opaque\n", nullptr, "", "textures/gone.png"},
+      {"material bad opaque\n", "textures/bad.png", std::string("\x89PNG\r\n\x1a\nnot really"),
+       "textures/bad.png"},
+      {"wave beep once\n", nullptr, "", "sounds/beep.wav"},
   };
   for (const auto& c : cases) {
     Write("scene.txt", Scene(c.more));
@@ -92,7 +93,7 @@ TEST_F(AssetsTest, BrokenAssetsGiveOneClearMessage) {
 
 TEST_F(AssetsTest, MissingDescriptionOrFont) {
   EXPECT_EQ(Load(), "scene.txt: cannot open the scene description");
-  Write("scene.txt", "window \"t\" 64 48\nfont F /nonexistent.ttf 12 U+0020 U+007E\ngroup Root\n");
+  Write("scene.txt", "window \"t\" 64 48\nfont /nonexistent.ttf 12 U+0020 U+007E\ngroup Root\n");
   std::string error;
   EXPECT_FALSE(LoadAssets(dir_.string(), "scene.txt", &error));
   EXPECT_NE(error.find("/nonexistent.ttf"), std::string::npos) << error;

@@ -1,0 +1,123 @@
+// e2e-check: checks what a scripted run wrote, so a missing, stale or wrong file fails the test.
+//
+//   e2e-check picture FILE.png WIDTH HEIGHT [SKY.png]
+//       the screenshot has exactly that size; with SKY.png, at least 90 % of its pixels have
+//       colours of the sky picture (each channel within the sky's own range, give or take 8)
+//   e2e-check sound FILE.wav FRAMES SECONDS QUIET_FRAMES
+//       the recording is 48 kHz stereo and lasts exactly FRAMES frames of SECONDS each; it is
+//       silent during the first QUIET_FRAMES frames and sounds in every tenth of a second after
+//
+// Prints what it measured and exits 0 when the file passes, 1 when it does not, 2 on bad usage.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/audio/wave_file.h"
+#include "platform/image.h"
+
+namespace {
+
+constexpr int kRate = 48000;
+
+int Fail(const std::string& why) {
+  std::fprintf(stderr, "%s\n", why.c_str());
+  return 1;
+}
+
+bool ToNumber(const char* text, double* value) {
+  char* end = nullptr;
+  *value = std::strtod(text, &end);
+  return end != text && *end == '\0';
+}
+
+int CheckPicture(int argc, char** argv) {
+  double width = 0, height = 0;
+  if ((argc != 5 && argc != 6) || !ToNumber(argv[3], &width) || !ToNumber(argv[4], &height))
+    return 2;
+  const std::string path = argv[2];
+  platform::Image shot;
+  std::string error;
+  if (!platform::LoadPng(path, &shot, &error)) return Fail(error);
+  std::printf("%s: %d x %d\n", path.c_str(), shot.width, shot.height);
+  if (shot.width != static_cast<int>(width) || shot.height != static_cast<int>(height))
+    return Fail(path + ": expected " + argv[3] + " x " + argv[4]);
+  if (argc == 5) return 0;
+
+  platform::Image sky;
+  if (!platform::LoadPng(argv[5], &sky, &error)) return Fail(error);
+  std::array<int, 3> low{255, 255, 255}, high{0, 0, 0};
+  for (size_t i = 0; i < sky.rgba.size(); i += 4) {
+    for (size_t c = 0; c < 3; ++c) {
+      low[c] = std::min<int>(low[c], sky.rgba[i + c]);
+      high[c] = std::max<int>(high[c], sky.rgba[i + c]);
+    }
+  }
+  constexpr int kSlack = 8;
+  size_t like_sky = 0;
+  const size_t pixels = shot.rgba.size() / 4;
+  for (size_t i = 0; i < shot.rgba.size(); i += 4) {
+    bool inside = true;
+    for (size_t c = 0; c < 3; ++c)
+      inside =
+          inside && shot.rgba[i + c] + kSlack >= low[c] && shot.rgba[i + c] <= high[c] + kSlack;
+    like_sky += inside;
+  }
+  const double share = pixels ? static_cast<double>(like_sky) / static_cast<double>(pixels) : 0;
+  std::printf("%s: %.1f %% of the pixels have the sky's colours\n", path.c_str(), share * 100);
+  if (share < 0.9) return Fail(path + ": the sky does not fill the picture");
+  return 0;
+}
+
+int CheckSound(int argc, char** argv) {
+  double frames = 0, seconds = 0, quiet_frames = 0;
+  if (argc != 6 || !ToNumber(argv[3], &frames) || !ToNumber(argv[4], &seconds) ||
+      !ToNumber(argv[5], &quiet_frames))
+    return 2;
+  const std::string path = argv[2];
+  platform::WaveData wave;
+  std::string error;
+  if (!platform::ReadWaveFile(path, &wave, &error)) return Fail(error);
+  const long expected = std::lround(frames * seconds * kRate);
+  const long quiet = std::lround(quiet_frames * seconds * kRate);
+  std::printf("%s: %d channels at %d Hz, %d frames (expected %ld)\n", path.c_str(),
+              wave.format.channels, wave.format.rate, wave.Frames(), expected);
+  if (wave.format.channels != 2 || wave.format.rate != kRate)
+    return Fail(path + ": expected stereo at 48000 Hz");
+  if (wave.Frames() != expected) return Fail(path + ": wrong length");
+
+  // The loudest sample of each stretch, both channels.
+  const auto peak = [&](long from, long to) {
+    float p = 0;
+    for (long i = from * 2; i < to * 2; ++i) p = std::max(p, std::abs(wave.samples[i]));
+    return p;
+  };
+  const float before = peak(0, quiet);
+  std::printf("%s: peak %.4f before the sound\n", path.c_str(), before);
+  if (before != 0) return Fail(path + ": sound before the script made one");
+  if (quiet >= expected) return Fail(path + ": nothing after the quiet part to check");
+  for (long from = quiet; from < expected; from += kRate / 10) {
+    const long to = std::min(expected, from + kRate / 10);
+    const float p = peak(from, to);
+    std::printf("%s: peak %.4f from frame %ld\n", path.c_str(), p, from);
+    if (p < 0.01f) return Fail(path + ": silent where the script made a sound");
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string what = argc > 1 ? argv[1] : "";
+  int result = 2;
+  if (what == "picture") result = CheckPicture(argc, argv);
+  if (what == "sound") result = CheckSound(argc, argv);
+  if (result == 2) {
+    std::fprintf(stderr,
+                 "usage: e2e-check picture FILE.png WIDTH HEIGHT [SKY.png]\n"
+                 "       e2e-check sound FILE.wav FRAMES SECONDS QUIET_FRAMES\n");
+  }
+  return result;
+}

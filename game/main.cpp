@@ -28,12 +28,17 @@ int main() {
   mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
   std::string error;
-  const auto assets = platform::LoadAssets(BRUMVIK_ASSETS_DIR, "scene.txt", &error);
+  const auto assets =
+      platform::LoadAssets(BRUMVIK_ASSETS_DIR, "scene.txt", &error, platform::Decode::kLater);
   if (!assets) return Fail(error);
-  // The clips decode while the window opens and the pictures load.
-  platform::WavePlayer sound(std::make_shared<platform::ClipBank>(assets->waves));
+  const auto clips =
+      std::make_shared<platform::ClipBank>(assets->waves, platform::ClipBank::Start::kLater);
+  platform::WavePlayer sound(clips);
   platform::SdlWindow window;
   if (!window.Create(*assets, &error)) return Fail(error);
+  // The window has shown its first frame: the pictures and clips decode behind it.
+  assets->StartDecoding();
+  clips->StartLoading();
   if (!sound.OpenDevice(&error)) std::fprintf(stderr, "Brumvik!: %s\n", error.c_str());
   auto form = TForm1::Create(window, *assets, &sound, &error);
   if (!form) return Fail(error);

@@ -35,7 +35,13 @@ void Assets::WaitUntilLoaded() const {
   changed_.wait(lock, [this] { return loaded_.load(std::memory_order_acquire); });
 }
 
-void Assets::DecodePictures(const std::string& folder) {
+void Assets::StartDecoding() {
+  if (worker_.joinable() || Loaded()) return;
+  worker_ = std::thread([this] { DecodePictures(); });
+}
+
+void Assets::DecodePictures() {
+  const std::string& folder = folder_;
   const auto at = [&](int line) { return description_path + ":" + std::to_string(line) + ": "; };
   std::string error;
   for (size_t i = 0; i < materials.size() && error.empty(); ++i) {
@@ -60,7 +66,7 @@ void Assets::DecodePictures(const std::string& folder) {
 }
 
 std::unique_ptr<Assets> LoadAssets(const std::string& assets_dir, const std::string& scene_file,
-                                   std::string* error) {
+                                   std::string* error, Decode decode) {
   const std::string path = assets_dir + "/" + scene_file;
   std::ifstream in(path, std::ios::binary);
   if (!in) {
@@ -100,9 +106,9 @@ std::unique_ptr<Assets> LoadAssets(const std::string& assets_dir, const std::str
       !LoadPng(Resolve(assets_dir, d.window.icon), &assets->icon, error)) {
     return nullptr;
   }
+  assets->folder_ = assets_dir;
   assets->loaded_.store(false, std::memory_order_relaxed);
-  Assets* raw = assets.get();
-  assets->worker_ = std::thread([raw, assets_dir] { raw->DecodePictures(assets_dir); });
+  if (decode == Decode::kNow) assets->StartDecoding();
   return assets;
 }
 

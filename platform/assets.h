@@ -22,6 +22,8 @@
 
 namespace platform {
 
+enum class Decode { kNow, kLater };
+
 class Assets {
  public:
   Assets() = default;
@@ -36,6 +38,9 @@ class Assets {
   WaveList waves;  // declared: names, loop flags and files
   Image icon;
 
+  // Starts decoding the pictures and the font on the worker, once.
+  void StartDecoding();
+
   // True once every picture and the font are decoded, or one has failed; from any thread.
   bool Loaded() const { return loaded_.load(std::memory_order_acquire); }
   void WaitUntilLoaded() const;
@@ -44,9 +49,10 @@ class Assets {
 
  private:
   friend std::unique_ptr<Assets> LoadAssets(const std::string&, const std::string&,
-                                            std::string*);
-  void DecodePictures(const std::string& folder);  // the worker
+                                            std::string*, Decode);
+  void DecodePictures();  // the worker
 
+  std::string folder_;
   std::atomic<bool> loaded_{true};
   std::string load_error_;
   mutable std::mutex mutex_;
@@ -56,10 +62,11 @@ class Assets {
 };
 
 // Reads the description file in assets_dir, checks that everything it names can be opened,
-// decodes the icon and starts decoding the pictures and the font. On failure returns null
-// with one message naming the file (and line) and what is wrong.
+// decodes the icon and, unless told to wait for StartDecoding, starts decoding the pictures and
+// the font. On failure returns null with one message naming the file (and line) and what is
+// wrong.
 std::unique_ptr<Assets> LoadAssets(const std::string& assets_dir, const std::string& scene_file,
-                                   std::string* error);
+                                   std::string* error, Decode decode = Decode::kNow);
 
 // The scene root with the whole declared tree below it, every sprite with its material.
 std::unique_ptr<Group> BuildTree(const Assets& assets);

@@ -74,8 +74,7 @@ bool Font::Load(const std::string& path, int pixel_height, char32_t first, char3
       std::copy_n(bm.buffer + row * bm.pitch, g.width, pixels.begin() + row * g.width);
     }
   }
-  int height = 1;
-  while (height < y + shelf + kPad) height *= 2;
+  const int height = y + shelf + kPad;  // textures need no power-of-two sides
 
   atlas_.width = kAtlasWidth;
   atlas_.height = height;

@@ -39,7 +39,7 @@ class MaterialLibrary {
   const Material& at(size_t i) const { return *materials_[i]; }
   bool Ready(size_t i) const { return materials_[i]->ready.load(std::memory_order_acquire); }
   // Frees the pixels of material i once they live on as a texture.
-  void ReleasePixels(size_t i) { materials_[i]->image.rgba = {}; }
+  void ReleasePixels(size_t i) { std::vector<uint8_t>().swap(materials_[i]->image.rgba); }
 
  private:
   std::vector<std::unique_ptr<Material>> materials_;  // stable addresses for sprites

@@ -150,7 +150,9 @@ class Parser {
  private:
   bool Fail(const std::string& why, std::string* error, int line = -1) {
     const int at = line < 0 ? line_ : line;
-    *error = file_ + (at > 0 ? ":" + std::to_string(at) : "") + ": " + why;
+    *error = file_;
+    if (at > 0) (*error += ':') += std::to_string(at);
+    *error += ": " + why;
     return false;
   }
 

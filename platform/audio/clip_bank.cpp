@@ -31,7 +31,8 @@ ClipBank::Clip ConvertClip(const WaveData& data, bool looped) {
 ClipBank::ClipBank(const WaveList& waves, Start start)
     : clips_(static_cast<std::size_t>(waves.Count())),
       ready_(std::make_unique<std::atomic<bool>[]>(static_cast<std::size_t>(waves.Count()))),
-      paths_(static_cast<std::size_t>(waves.Count())) {
+      paths_(static_cast<std::size_t>(waves.Count())),
+      streams_(static_cast<std::size_t>(waves.Count())) {
   bool declared = false;
   for (int i = 0; i < waves.Count(); ++i) {
     const auto at = static_cast<std::size_t>(i);
@@ -87,8 +88,24 @@ void ClipBank::LoadDeclared() {
       std::lock_guard lock(mutex_);
       if (cancel_) break;
     }
-    WaveData data;
     std::string error;
+    if (looped_[i]) {
+      // Music: only where its frames lie; they stream from the file while it plays.
+      WaveLayout layout;
+      if (!ReadWaveLayout(paths_[i], &layout, &error)) {
+        errors += error + "\n";
+        continue;
+      }
+      Clip& clip = clips_[i];
+      clip.channels = layout.format.channels;
+      clip.looped = true;
+      clip.frames = static_cast<int>(
+          Resampler(clip.channels, layout.format.rate, kRate, layout.frames, true).OutFrames());
+      streams_[i] = {paths_[i], layout};
+      ready_[i].store(true, std::memory_order_release);
+      continue;
+    }
+    WaveData data;
     if (!ReadWaveFile(paths_[i], &data, &error)) {
       errors += error + "\n";
       continue;

@@ -1,8 +1,10 @@
 // The clips of a wave list converted once to the mixer's format, 48000 Hz 16-bit (mono clips
-// stay mono), about 11 MB per minute of stereo music. Clips that hold their decoded sound are
-// converted at once; clips declared by file are decoded and converted on a worker thread, in
-// list order, each usable as soon as it is ready, so the game need not wait for its sounds
-// before its first frame. The decoded samples are dropped once converted.
+// stay mono). Clips that hold their decoded sound are converted at once; clips declared by file
+// are decoded and converted on a worker thread, in list order, each usable as soon as it is
+// ready, so the game need not wait for its sounds before its first frame. The decoded samples
+// are dropped once converted. Looped clips declared by file (the music, about 11 MB per minute
+// once converted) are not held at all: only where their frames lie is read, and they stream
+// from the file while they play.
 //
 // One bank may serve several players (each test's game shares one).
 #pragma once
@@ -25,10 +27,16 @@ class ClipBank {
   static constexpr int kRate = 48000;
 
   struct Clip {
-    std::vector<std::int16_t> samples;  // interleaved, `channels` per frame, at kRate
+    std::vector<std::int16_t> samples;  // interleaved, `channels` per frame, at kRate; empty
+                                        // for a streamed clip
     int channels = 1;
-    int frames = 0;
+    int frames = 0;  // at kRate
     bool looped = false;
+  };
+  // Where a streamed clip's sound comes from.
+  struct Stream {
+    std::string path;
+    WaveLayout layout;
   };
 
   enum class Start { kNow, kLater };
@@ -48,6 +56,10 @@ class ClipBank {
   // The converted clip; only once Ready(clip).
   const Clip& Get(int clip) const { return clips_[static_cast<std::size_t>(clip)]; }
   bool Looped(int clip) const { return looped_[static_cast<std::size_t>(clip)]; }
+  // Music declared by file is not held in memory: it streams from its file while it plays
+  // (music_stream.h). Only once Ready(clip).
+  bool Streamed(int clip) const { return !streams_[static_cast<std::size_t>(clip)].path.empty(); }
+  const Stream& StreamOf(int clip) const { return streams_[static_cast<std::size_t>(clip)]; }
 
   // True when every declared clip has been loaded or has failed.
   bool Done() const { return done_.load(std::memory_order_acquire); }
@@ -63,6 +75,7 @@ class ClipBank {
   std::vector<bool> looped_;
   std::unique_ptr<std::atomic<bool>[]> ready_;
   std::vector<std::string> paths_;  // declared clips' files; empty for converted ones
+  std::vector<Stream> streams_;
   std::string errors_;
 
   mutable std::mutex mutex_;

@@ -72,67 +72,108 @@ class FilterTable {
 
 }  // namespace
 
+struct Resampler::Filter : FilterTable {
+  using FilterTable::FilterTable;
+};
+
+Resampler::Resampler(int channels, int in_rate, int out_rate, std::int64_t in_frames, bool looped)
+    : channels_(channels), in_frames_(in_frames), looped_(looped) {
+  if (in_rate == out_rate || in_frames == 0) {
+    out_frames_ = in_frames;
+    step_ = 1.0;
+    return;
+  }
+  if (looped) {
+    out_frames_ = std::max<std::int64_t>(
+        1, std::llround(static_cast<double>(in_frames) * out_rate / in_rate));
+    step_ = static_cast<double>(in_frames) / static_cast<double>(out_frames_);
+  } else {
+    out_frames_ = (in_frames * out_rate + in_rate - 1) / in_rate;
+    step_ = static_cast<double>(in_rate) / out_rate;
+  }
+  const double scale = std::min(1.0, static_cast<double>(out_rate) / in_rate);
+  filter_ = std::make_shared<const Filter>(scale, static_cast<int>(std::ceil(kHalfTaps / scale)));
+  coef_.resize(static_cast<std::size_t>(filter_->taps()));
+}
+
+Resampler::~Resampler() = default;
+
+void Resampler::InputSpan(std::int64_t k0, std::int64_t k1, std::int64_t* first,
+                          std::int64_t* count) const {
+  if (!filter_) {
+    *first = k0;
+    *count = k1 - k0;
+    return;
+  }
+  const int half = filter_->half();
+  const std::int64_t lo = static_cast<std::int64_t>(std::floor(static_cast<double>(k0) * step_));
+  const std::int64_t hi =
+      static_cast<std::int64_t>(std::floor(static_cast<double>(k1 - 1) * step_));
+  *first = lo - half + 1;
+  *count = hi + half - *first + 1;
+}
+
+std::int64_t Resampler::SourceFrame(std::int64_t n) const {
+  if (looped_) {
+    n %= in_frames_;
+    return n < 0 ? n + in_frames_ : n;
+  }
+  return n < 0 || n >= in_frames_ ? -1 : n;
+}
+
+void Resampler::Run(std::int64_t k0, std::int64_t k1, const float* window, std::int64_t first,
+                    float* out) {
+  const int ch = channels_;
+  if (!filter_) {
+    std::copy(window + (k0 - first) * ch, window + (k1 - first) * ch, out);
+    return;
+  }
+  const int half = filter_->half();
+  const int taps = filter_->taps();
+  for (std::int64_t k = k0; k < k1; ++k) {
+    const double t = static_cast<double>(k) * step_;
+    const std::int64_t n0 = static_cast<std::int64_t>(std::floor(t));
+    filter_->At(t - static_cast<double>(n0), coef_.data());
+    const float* src = window + (n0 - half + 1 - first) * ch;
+    float* dst = out + (k - k0) * ch;
+    if (ch == 2) {  // both sides in one pass over the coefficients
+      float left = 0.0f, right = 0.0f;
+      for (int j = 0; j < taps; ++j) {
+        left += coef_[j] * src[2 * j];
+        right += coef_[j] * src[2 * j + 1];
+      }
+      dst[0] = left;
+      dst[1] = right;
+    } else {
+      float acc = 0.0f;
+      for (int j = 0; j < taps; ++j) acc += coef_[j] * src[j];
+      dst[0] = acc;
+    }
+  }
+}
+
 std::vector<float> Resample(const std::vector<float>& interleaved, int channels, int in_rate,
                             int out_rate, bool looped) {
   const std::int64_t in_frames = static_cast<std::int64_t>(interleaved.size()) / channels;
   if (in_frames == 0 || in_rate == out_rate) return interleaved;
-
-  std::int64_t out_frames;
-  double step;  // source frames per output frame
-  if (looped) {
-    out_frames = std::max<std::int64_t>(
-        1, std::llround(static_cast<double>(in_frames) * out_rate / in_rate));
-    step = static_cast<double>(in_frames) / static_cast<double>(out_frames);
-  } else {
-    out_frames = (in_frames * out_rate + in_rate - 1) / in_rate;
-    step = static_cast<double>(in_rate) / out_rate;
-  }
-
-  const double scale = std::min(1.0, static_cast<double>(out_rate) / in_rate);
-  const FilterTable filter(scale, static_cast<int>(std::ceil(kHalfTaps / scale)));
-  const int half = filter.half();
-  const int taps = filter.taps();
-  std::vector<float> coef(taps);
-  std::vector<float> out(static_cast<std::size_t>(out_frames * channels));
-
-  for (std::int64_t k = 0; k < out_frames; ++k) {
-    const double t = static_cast<double>(k) * step;
-    const std::int64_t n0 = static_cast<std::int64_t>(std::floor(t));
-    filter.At(t - static_cast<double>(n0), coef.data());
-    const std::int64_t first = n0 - half + 1;  // source frame under tap 0
-    float* dst = &out[static_cast<std::size_t>(k * channels)];
-    if (first >= 0 && first + taps <= in_frames) {
-      const float* src = &interleaved[static_cast<std::size_t>(first * channels)];
-      if (channels == 2) {  // both sides in one pass over the coefficients
-        float left = 0.0f, right = 0.0f;
-        for (int j = 0; j < taps; ++j) {
-          left += coef[j] * src[2 * j];
-          right += coef[j] * src[2 * j + 1];
-        }
-        dst[0] = left;
-        dst[1] = right;
-      } else {
-        float acc = 0.0f;
-        for (int j = 0; j < taps; ++j) acc += coef[j] * src[j];
-        dst[0] = acc;
-      }
-      continue;
+  Resampler r(channels, in_rate, out_rate, in_frames, looped);
+  std::vector<float> out(static_cast<std::size_t>(r.OutFrames() * channels));
+  // A block at a time, through a window of the source with its surroundings filled in.
+  constexpr std::int64_t kBlock = 4096;
+  std::vector<float> window;
+  for (std::int64_t k0 = 0; k0 < r.OutFrames(); k0 += kBlock) {
+    const std::int64_t k1 = std::min(r.OutFrames(), k0 + kBlock);
+    std::int64_t first, count;
+    r.InputSpan(k0, k1, &first, &count);
+    window.assign(static_cast<std::size_t>(count * channels), 0.0f);
+    for (std::int64_t i = 0; i < count; ++i) {
+      const std::int64_t n = r.SourceFrame(first + i);
+      if (n < 0) continue;
+      for (int c = 0; c < channels; ++c)
+        window[static_cast<std::size_t>(i * channels + c)] =
+            interleaved[static_cast<std::size_t>(n * channels + c)];
     }
-    // Near the ends: silence outside a single-shot clip, the other end of a looped one.
-    for (int c = 0; c < channels; ++c) {
-      float acc = 0.0f;
-      for (int j = 0; j < taps; ++j) {
-        std::int64_t n = first + j;
-        if (looped) {
-          n %= in_frames;
-          if (n < 0) n += in_frames;
-        } else if (n < 0 || n >= in_frames) {
-          continue;
-        }
-        acc += coef[j] * interleaved[static_cast<std::size_t>(n * channels + c)];
-      }
-      dst[c] = acc;
-    }
+    r.Run(k0, k1, window.data(), first, &out[static_cast<std::size_t>(k0 * channels)]);
   }
   return out;
 }

@@ -111,80 +111,159 @@ bool CheckFormat(const std::uint8_t* fmt, std::size_t size, const std::string& l
 
 }  // namespace
 
-bool DecodeWave(std::span<const std::uint8_t> bytes, const std::string& label, WaveData* out,
-                std::string* error) {
-  if (bytes.size() < 12) {
-    return Fail(label, "too short to be a WAVE file (" + std::to_string(bytes.size()) + " bytes)",
-                error);
+namespace {
+
+enum class Parsed { kOk, kFailed, kNeedMore };
+
+// Walks the chunks of a WAVE file of total_size bytes whose first bytes are `bytes`: finds the
+// format and where the sample frames lie. The data chunk's body may lie beyond `bytes`; any
+// chunk before it must not (kNeedMore asks for the whole file).
+Parsed ParseWave(std::span<const std::uint8_t> bytes, std::size_t total_size,
+                 const std::string& label, WaveLayout* out, std::string* error) {
+  if (total_size < 12 || bytes.size() < 12) {
+    Fail(label, "too short to be a WAVE file (" + std::to_string(total_size) + " bytes)", error);
+    return Parsed::kFailed;
   }
   const std::uint8_t* base = bytes.data();
   if (std::memcmp(base, "RIFF", 4) != 0 || std::memcmp(base + 8, "WAVE", 4) != 0) {
-    return Fail(label, "not a RIFF/WAVE file", error);
+    Fail(label, "not a RIFF/WAVE file", error);
+    return Parsed::kFailed;
   }
   // The RIFF size may understate or overstate the file; trust whichever ends first.
-  const std::size_t riff_end = std::min<std::size_t>(bytes.size(), std::size_t{8} + Le32(base + 4));
+  const std::size_t riff_end = std::min<std::size_t>(total_size, std::size_t{8} + Le32(base + 4));
 
   Span fmt, data;
   std::size_t pos = 12;
-  while (pos + 8 <= riff_end) {
+  while (pos + 8 <= riff_end && !(data.found && fmt.found)) {
+    if (pos + 8 > bytes.size()) return Parsed::kNeedMore;
     const std::uint8_t* header = base + pos;
     const std::size_t size = Le32(header + 4);
     const std::size_t body = pos + 8;
     if (size > riff_end - body) {
-      return Fail(label,
-                  "file is truncated: chunk " + ChunkName(header) + " at byte " +
-                      std::to_string(pos) + " claims " + std::to_string(size) + " bytes, only " +
-                      std::to_string(riff_end - body) + " follow",
-                  error);
+      Fail(label,
+           "file is truncated: chunk " + ChunkName(header) + " at byte " + std::to_string(pos) +
+               " claims " + std::to_string(size) + " bytes, only " +
+               std::to_string(riff_end - body) + " follow",
+           error);
+      return Parsed::kFailed;
     }
     Span* which = nullptr;
     if (std::memcmp(header, "fmt ", 4) == 0) which = &fmt;
     if (std::memcmp(header, "data", 4) == 0) which = &data;
     if (which != nullptr && !which->found) *which = {body, size, true};
+    if (which == &fmt && body + size > bytes.size()) return Parsed::kNeedMore;
     // Chunks are padded to an even size; the pad byte may be missing at the very end.
     pos = body + size + (size & 1);
   }
   if (!data.found && pos + 1 < riff_end) {
-    return Fail(label, "file is truncated: incomplete chunk header at byte " + std::to_string(pos),
-                error);
+    Fail(label, "file is truncated: incomplete chunk header at byte " + std::to_string(pos),
+         error);
+    return Parsed::kFailed;
   }
-  if (!fmt.found) return Fail(label, "no 'fmt ' chunk", error);
-  if (!data.found) return Fail(label, "no 'data' chunk", error);
-
-  WaveFormat format;
-  if (!CheckFormat(base + fmt.offset, fmt.size, label, &format, error)) return false;
-
+  if (!fmt.found) {
+    Fail(label, "no 'fmt ' chunk", error);
+    return Parsed::kFailed;
+  }
+  if (!data.found) {
+    Fail(label, "no 'data' chunk", error);
+    return Parsed::kFailed;
+  }
+  if (!CheckFormat(base + fmt.offset, fmt.size, label, &out->format, error)) {
+    return Parsed::kFailed;
+  }
+  const WaveFormat& format = out->format;
   const std::size_t frame_bytes = static_cast<std::size_t>(format.channels * format.bits / 8);
   const std::size_t frames = data.size / frame_bytes;  // a trailing partial frame is dropped
-  if (frames == 0) return Fail(label, "'data' chunk holds no complete sample frame", error);
-  if (frames > static_cast<std::size_t>(std::numeric_limits<int>::max() / 2)) {
-    return Fail(label, "'data' chunk is too long", error);
+  if (frames == 0) {
+    Fail(label, "'data' chunk holds no complete sample frame", error);
+    return Parsed::kFailed;
   }
+  if (frames > static_cast<std::size_t>(std::numeric_limits<int>::max() / 2)) {
+    Fail(label, "'data' chunk is too long", error);
+    return Parsed::kFailed;
+  }
+  out->data_offset = data.offset;
+  out->frames = static_cast<int>(frames);
+  return Parsed::kOk;
+}
 
-  const std::size_t count = frames * static_cast<std::size_t>(format.channels);
-  const int sample_bytes = format.bits / 8;
-  float (*convert)(const std::uint8_t*) = format.bits == 8    ? Pcm8
-                                          : format.bits == 16 ? Pcm16
-                                                              : Pcm24;
-  out->format = format;
+// Decodes `count` samples of `bits` each.
+void DecodeSamples(const std::uint8_t* p, std::size_t count, int bits, float* out) {
+  float (*convert)(const std::uint8_t*) = bits == 8 ? Pcm8 : bits == 16 ? Pcm16 : Pcm24;
+  const int sample_bytes = bits / 8;
+  for (std::size_t i = 0; i < count; ++i, p += sample_bytes) out[i] = convert(p);
+}
+
+using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+File Open(const std::string& path) { return File(std::fopen(path.c_str(), "rb"), &std::fclose); }
+
+// The file's bytes from `from` to its end, or at most `limit` of them.
+bool ReadBytes(std::FILE* file, const std::string& path, std::size_t limit,
+               std::vector<std::uint8_t>* bytes, std::string* error) {
+  bytes->clear();
+  std::uint8_t buffer[65536];
+  std::size_t got;
+  while (bytes->size() < limit &&
+         (got = std::fread(buffer, 1, std::min(sizeof buffer, limit - bytes->size()), file)) > 0) {
+    bytes->insert(bytes->end(), buffer, buffer + got);
+  }
+  if (std::ferror(file)) {
+    return Fail(path, std::string("cannot read (") + std::strerror(errno) + ")", error);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool DecodeWave(std::span<const std::uint8_t> bytes, const std::string& label, WaveData* out,
+                std::string* error) {
+  WaveLayout layout;
+  if (ParseWave(bytes, bytes.size(), label, &layout, error) != Parsed::kOk) return false;
+  const std::size_t count = static_cast<std::size_t>(layout.frames) * layout.format.channels;
+  out->format = layout.format;
   out->samples.resize(count);
-  const std::uint8_t* p = base + data.offset;
-  for (std::size_t i = 0; i < count; ++i, p += sample_bytes) out->samples[i] = convert(p);
+  DecodeSamples(bytes.data() + layout.data_offset, count, layout.format.bits, out->samples.data());
+  return true;
+}
+
+bool ReadWaveLayout(const std::string& path, WaveLayout* out, std::string* error) {
+  File file = Open(path);
+  if (!file) return Fail(path, std::string("cannot open (") + std::strerror(errno) + ")", error);
+  std::fseek(file.get(), 0, SEEK_END);
+  const long size = std::ftell(file.get());
+  std::rewind(file.get());
+  if (size < 0) return Fail(path, "cannot tell the file's size", error);
+  // The chunks before the samples are normally a few dozen bytes.
+  std::vector<std::uint8_t> bytes;
+  if (!ReadBytes(file.get(), path, 65536, &bytes, error)) return false;
+  const Parsed parsed = ParseWave(bytes, static_cast<std::size_t>(size), path, out, error);
+  if (parsed != Parsed::kNeedMore) return parsed == Parsed::kOk;
+  std::rewind(file.get());
+  if (!ReadBytes(file.get(), path, static_cast<std::size_t>(size), &bytes, error)) return false;
+  return ParseWave(bytes, static_cast<std::size_t>(size), path, out, error) == Parsed::kOk;
+}
+
+bool ReadWaveFrames(std::FILE* file, const WaveLayout& layout, int first, int count, float* out,
+                    std::vector<std::uint8_t>* scratch) {
+  const int sample_bytes = layout.format.bits / 8;
+  const std::size_t frame_bytes = static_cast<std::size_t>(layout.format.channels) * sample_bytes;
+  scratch->resize(frame_bytes * static_cast<std::size_t>(count));
+  if (std::fseek(file, static_cast<long>(layout.data_offset + frame_bytes * first), SEEK_SET) != 0 ||
+      std::fread(scratch->data(), 1, scratch->size(), file) != scratch->size()) {
+    return false;
+  }
+  DecodeSamples(scratch->data(), static_cast<std::size_t>(count) * layout.format.channels,
+                layout.format.bits, out);
   return true;
 }
 
 bool ReadWaveFile(const std::string& path, WaveData* out, std::string* error) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                       &std::fclose);
+  File file = Open(path);
   if (!file) return Fail(path, std::string("cannot open (") + std::strerror(errno) + ")", error);
   std::vector<std::uint8_t> bytes;
-  std::uint8_t buffer[65536];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-    bytes.insert(bytes.end(), buffer, buffer + got);
-  }
-  if (std::ferror(file.get())) {
-    return Fail(path, std::string("cannot read (") + std::strerror(errno) + ")", error);
+  if (!ReadBytes(file.get(), path, std::numeric_limits<std::size_t>::max(), &bytes, error)) {
+    return false;
   }
   return DecodeWave(bytes, path, out, error);
 }

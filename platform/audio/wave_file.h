@@ -3,7 +3,9 @@
 // floats in [-1, 1), interleaved left/right for stereo.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <string>
 #include <vector>
@@ -33,6 +35,22 @@ bool DecodeWave(std::span<const std::uint8_t> bytes, const std::string& label, W
 
 // Reads and decodes the file at `path`; errors as for DecodeWave, also for a missing file.
 bool ReadWaveFile(const std::string& path, WaveData* out, std::string* error);
+
+// Where the sample frames of a WAVE file lie, for reading them a few at a time (music is
+// streamed from its file instead of being held in memory).
+struct WaveLayout {
+  WaveFormat format;
+  std::size_t data_offset = 0;  // bytes from the start of the file
+  int frames = 0;
+};
+
+// Reads the chunks before the samples; errors as for DecodeWave.
+bool ReadWaveLayout(const std::string& path, WaveLayout* out, std::string* error);
+
+// Decodes `count` frames from frame `first` of an open file into interleaved floats; false when
+// they cannot be read. `scratch` holds the bytes and keeps its capacity between calls.
+bool ReadWaveFrames(std::FILE* file, const WaveLayout& layout, int first, int count, float* out,
+                    std::vector<std::uint8_t>* scratch);
 
 // Writes interleaved stereo floats as a 16-bit PCM stereo WAVE file at `rate` frames per
 // second. Samples beyond [-1, 1] are clamped. On failure returns false with *error set.

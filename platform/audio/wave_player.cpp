@@ -19,6 +19,7 @@ const float kLimiterRelease = static_cast<float>(std::exp(-1.0 / (0.1 * WavePlay
 
 WavePlayer::WavePlayer(std::shared_ptr<const ClipBank> clips)
     : clips_(std::move(clips)),
+      streams_(*clips_),
       voices_(kMaxVoices),
       counts_scratch_(static_cast<std::size_t>(clips_->Count())),
       sounding_(std::make_unique<std::atomic<int>[]>(static_cast<std::size_t>(clips_->Count()))) {
@@ -54,6 +55,7 @@ bool WavePlayer::OpenDevice(std::string* error) {
   }
   device_ = device;
   silent_ = false;
+  streams_.StartThread();
   SDL_PauseAudioDevice(device_, 0);
   return true;
 }
@@ -62,6 +64,7 @@ void WavePlayer::CloseDevice() {
   if (device_ == 0) return;
   SDL_CloseAudioDevice(device_);  // waits for a running callback to return
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  streams_.StopThread();
   device_ = 0;
 }
 
@@ -106,12 +109,25 @@ void WavePlayer::Mix(float* out, int frames) {
     std::fill(out, out + static_cast<std::ptrdiff_t>(frames) * kChannels, 0.0f);
     return;
   }
-  // Offline the game thread is the mixer: every request reaches it before this block.
+  // Offline the game thread is the mixer: every request reaches it before this block, and it
+  // converts the music it streams itself, a device buffer at a time.
   while (!waiting_requests_.empty()) {
     Pump();
     TakeRequests();
   }
-  MixBlock(out, frames);
+  for (int done = 0; done < frames; done += kDeviceFrames) {
+    TakeRequests();
+    ClaimStreams();
+    streams_.FillAll();
+    MixBlock(out + static_cast<std::ptrdiff_t>(done) * kChannels,
+             std::min(kDeviceFrames, frames - done));
+  }
+}
+
+void WavePlayer::ClaimStreams() {
+  for (Voice& v : voices_)
+    if (v.clip >= 0 && !v.waiting && v.stream < 0 && clips_->Streamed(v.clip))
+      v.stream = streams_.Claim(v.clip);
 }
 
 int WavePlayer::SoundingInstances(int clip) const {
@@ -174,13 +190,14 @@ void WavePlayer::StartVoice(int clip) {
     }
   }
   if (slot == nullptr) return;
-  *slot = Voice{clip, 0, !ready, false, 0, next_start_++};
+  if (slot->clip >= 0) EndVoice(*slot);
+  *slot = Voice{clip, 0, !ready, false, 0, next_start_++, -1, false};
 }
 
 void WavePlayer::FadeOutClip(int clip) {
   for (Voice& v : voices_) {
-    if (v.clip == clip && v.waiting) {
-      v.clip = -1;  // never heard: nothing to fade
+    if (v.clip == clip && (v.waiting || (clips_->Streamed(clip) && !v.heard))) {
+      EndVoice(v);  // never heard: nothing to fade
     } else if (v.clip == clip && !v.fading) {
       v.fading = true;
       v.fade_left = kFadeFrames;
@@ -197,37 +214,23 @@ void WavePlayer::MixVoice(Voice& voice, float* out, int frames) {
       return;
     }
   }
+  const ClipBank::Clip& c = clips_->Get(voice.clip);
+  const bool streamed = clips_->Streamed(voice.clip);
+  if (streamed && voice.stream < 0 && (voice.stream = streams_.Claim(voice.clip)) < 0) return;
   int done = 0;
   while (done < frames && voice.clip >= 0) {
-    const ClipBank::Clip& c = clips_->Get(voice.clip);
-    int n = std::min(frames - done, c.frames - voice.position);
+    int n = frames - done;
     if (voice.fading) n = std::min(n, voice.fade_left);
-    const std::int16_t* src =
-        c.samples.data() + static_cast<std::ptrdiff_t>(voice.position) * c.channels;
-    float* dst = out + static_cast<std::ptrdiff_t>(done) * kChannels;
-
-    if (!voice.fading) {
-      if (c.channels == 1) {
-        for (int i = 0; i < n; ++i) {
-          const float s = src[i] * kSampleScale;
-          dst[2 * i] += s;
-          dst[2 * i + 1] += s;
-        }
-      } else {
-        for (int i = 0; i < 2 * n; ++i) dst[i] += src[i] * kSampleScale;
-      }
+    const std::int16_t* src;
+    if (streamed) {
+      src = streams_.Peek(voice.stream, &n);
+      if (n == 0) return;  // not converted yet: the rest comes late
     } else {
-      // Linear ramp from full level down to 1/kFadeFrames over the fade's last frames.
-      for (int i = 0; i < n; ++i) {
-        const float gain = static_cast<float>(voice.fade_left - i) * (kSampleScale / kFadeFrames);
-        const float left = src[i * c.channels] * gain;
-        const float right = src[i * c.channels + c.channels - 1] * gain;
-        dst[2 * i] += left;
-        dst[2 * i + 1] += right;
-      }
-      voice.fade_left -= n;
+      n = std::min(n, c.frames - voice.position);
+      src = c.samples.data() + static_cast<std::ptrdiff_t>(voice.position) * c.channels;
     }
-
+    MixFrames(voice, src, c.channels, out + static_cast<std::ptrdiff_t>(done) * kChannels, n);
+    if (streamed) streams_.Consume(voice.stream, n);
     voice.position += n;
     done += n;
     if (voice.position == c.frames) {
@@ -239,6 +242,37 @@ void WavePlayer::MixVoice(Voice& voice, float* out, int frames) {
     }
     if (voice.fading && voice.fade_left == 0) voice.clip = -1;
   }
+  if (voice.clip < 0) EndVoice(voice);
+}
+
+void WavePlayer::MixFrames(Voice& voice, const std::int16_t* src, int channels, float* dst,
+                           int n) {
+  voice.heard = true;
+  if (!voice.fading) {
+    if (channels == 1) {
+      for (int i = 0; i < n; ++i) {
+        const float s = src[i] * kSampleScale;
+        dst[2 * i] += s;
+        dst[2 * i + 1] += s;
+      }
+    } else {
+      for (int i = 0; i < 2 * n; ++i) dst[i] += src[i] * kSampleScale;
+    }
+    return;
+  }
+  // Linear ramp from full level down to 1/kFadeFrames over the fade's last frames.
+  for (int i = 0; i < n; ++i) {
+    const float gain = static_cast<float>(voice.fade_left - i) * (kSampleScale / kFadeFrames);
+    dst[2 * i] += src[i * channels] * gain;
+    dst[2 * i + 1] += src[i * channels + channels - 1] * gain;
+  }
+  voice.fade_left -= n;
+}
+
+void WavePlayer::EndVoice(Voice& voice) {
+  voice.clip = -1;
+  if (voice.stream >= 0) streams_.Release(voice.stream);
+  voice.stream = -1;
 }
 
 // A peak limiter at full scale: the gain stays exactly 1 while the mix fits in [-1, 1]; a louder

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/audio/clip_bank.h"
+#include "platform/audio/music_stream.h"
 #include "platform/audio/request_queue.h"
 #include "platform/audio/wave_list.h"
 
@@ -78,6 +79,8 @@ class WavePlayer {
     bool fading = false;
     int fade_left = 0;  // frames of fade-out still to play
     std::uint64_t started = 0;
+    int stream = -1;  // the music stream slot of a streamed clip, once claimed
+    bool heard = false;  // some of it has been mixed
   };
   struct Request {
     enum class Kind : std::uint8_t { kPlay, kStop } kind = Kind::kPlay;
@@ -94,10 +97,14 @@ class WavePlayer {
   void StartVoice(int clip);
   void FadeOutClip(int clip);
   void MixVoice(Voice& voice, float* out, int frames);
+  void MixFrames(Voice& voice, const std::int16_t* src, int channels, float* dst, int n);
+  void EndVoice(Voice& voice);
+  void ClaimStreams();  // offline: streamed voices that found no free slot yet
   void Limit(float* out, int frames);
   void PublishCounts();
 
   std::shared_ptr<const ClipBank> clips_;
+  MusicStreams streams_;
   RequestQueue<Request, 256> requests_;
 
   std::vector<Voice> voices_;

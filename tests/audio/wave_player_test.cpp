@@ -290,6 +290,62 @@ TEST_F(LateClips, AStopBeforeTheClipIsLoadedCancelsIt) {
   EXPECT_EQ(player_->SoundingInstances(0), 0);
 }
 
+// Music declared by file streams from it; it must sound exactly like the same clip held whole.
+TEST(StreamedMusic, SoundsExactlyLikeTheClipConvertedWhole) {
+  for (const int rate : {22050, 44100, 48000}) {
+    SCOPED_TRACE(rate);
+    std::vector<float> stereo;
+    for (int v : Pattern(30011, 20000)) stereo.insert(stereo.end(), {S(v), S(-v / 2)});
+    const std::string path = std::string(::testing::TempDir()) + "streamed_music.wav";
+    std::string error;
+    ASSERT_TRUE(platform::WriteWaveFile(path, stereo, rate, &error)) << error;
+    WaveList streamed, whole;
+    ASSERT_TRUE(streamed.Declare("menu", path, true, &error)) << error;
+    ASSERT_TRUE(whole.Load("menu", path, true, &error)) << error;
+    auto bank = std::make_shared<platform::ClipBank>(streamed);
+    bank->WaitUntilDone();
+    ASSERT_TRUE(bank->Streamed(0));
+    WavePlayer a(bank), b(whole);
+    ASSERT_FALSE(b.Clips().Streamed(0));
+    const int period = b.Clips().Get(0).frames;
+    EXPECT_EQ(bank->Get(0).frames, period);
+
+    // Two and a half times round the loop, restarted once on the way, in uneven blocks.
+    std::vector<float> out_a(2 * 1000), out_b(2 * 1000);
+    a.Play(0);
+    b.Play(0);
+    for (int done = 0, block = 0; done < period * 5 / 2; done += 1000, ++block) {
+      if (block == 7) {
+        a.Play(0);
+        b.Play(0);
+      }
+      a.Mix(out_a.data(), 1000);
+      b.Mix(out_b.data(), 1000);
+      ASSERT_EQ(out_a, out_b) << "block " << block;
+    }
+    EXPECT_EQ(a.SoundingInstances(0), 1);
+  }
+}
+
+TEST(StreamedMusic, ManyRestartsBeforeAnyMixLeaveOneInstanceFromTheStart) {
+  std::vector<float> stereo;
+  for (int v : Pattern(5000, 9000)) stereo.insert(stereo.end(), {S(v), S(v)});
+  const std::string path = std::string(::testing::TempDir()) + "restarted_music.wav";
+  std::string error;
+  ASSERT_TRUE(platform::WriteWaveFile(path, stereo, 48000, &error)) << error;
+  WaveList waves;
+  ASSERT_TRUE(waves.Declare("game", path, true, &error)) << error;
+  auto bank = std::make_shared<platform::ClipBank>(waves);
+  bank->WaitUntilDone();
+  WavePlayer player(bank);
+  // More restarts than the player has stream slots.
+  for (int i = 0; i < 3 * platform::MusicStreams::kSlots; ++i) player.Play(0);
+  std::vector<float> out(2 * 3000);
+  player.Mix(out.data(), 3000);
+  EXPECT_EQ(player.SoundingInstances(0), 1);
+  for (int i = 0; i < 3000; ++i) ASSERT_EQ(out[2 * i], stereo[2 * i]) << "frame " << i;
+}
+
 TEST(ClipBank, BrokenFileIsReportedAndStaysSilent) {
   const std::string path = std::string(::testing::TempDir()) + "broken_clip.wav";
   std::FILE* f = std::fopen(path.c_str(), "wb");

@@ -37,7 +37,7 @@ int main() {
   platform::SdlWindow window;
   if (!window.Create(*assets, &error)) return Fail(error);
   // The window has shown its first frame: the pictures and clips decode behind it.
-  assets->StartDecoding();
+  assets->StartDecoding(8 << 20);  // the window frees pixels as it makes textures
   clips->StartLoading();
   if (!sound.OpenDevice(&error)) std::fprintf(stderr, "Brumvik!: %s\n", error.c_str());
   auto form = TForm1::Create(window, *assets, &sound, &error);

@@ -1,6 +1,7 @@
 #include "platform/assets.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -35,8 +36,9 @@ void Assets::WaitUntilLoaded() const {
   changed_.wait(lock, [this] { return loaded_.load(std::memory_order_acquire); });
 }
 
-void Assets::StartDecoding() {
+void Assets::StartDecoding(size_t pending_limit) {
   if (worker_.joinable() || Loaded()) return;
+  pending_limit_ = pending_limit;
   worker_ = std::thread([this] { DecodePictures(); });
 }
 
@@ -45,9 +47,13 @@ void Assets::DecodePictures() {
   const auto at = [&](int line) { return description_path + ":" + std::to_string(line) + ": "; };
   std::string error;
   for (size_t i = 0; i < materials.size() && error.empty(); ++i) {
-    {
-      std::lock_guard lock(mutex_);
-      if (cancel_) return;
+    for (;;) {
+      {
+        std::lock_guard lock(mutex_);
+        if (cancel_) return;
+      }
+      if (pending_limit_ == 0 || materials.PixelBytes() <= pending_limit_) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     std::string why;
     if (!materials.Decode(i, &why)) error = at(description.materials[i].line) + why;

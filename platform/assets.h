@@ -38,8 +38,10 @@ class Assets {
   WaveList waves;  // declared: names, loop flags and files
   Image icon;
 
-  // Starts decoding the pictures and the font on the worker, once.
-  void StartDecoding();
+  // Starts decoding the pictures and the font on the worker, once. With a limit, the worker
+  // waits while more than that many bytes of pixels are decoded and not yet released, so a
+  // window that frees them as it makes textures never holds many at once.
+  void StartDecoding(size_t pending_limit = 0);
 
   // True once every picture and the font are decoded, or one has failed; from any thread.
   bool Loaded() const { return loaded_.load(std::memory_order_acquire); }
@@ -53,6 +55,7 @@ class Assets {
   void DecodePictures();  // the worker
 
   std::string folder_;
+  size_t pending_limit_ = 0;
   std::atomic<bool> loaded_{true};
   std::string load_error_;
   mutable std::mutex mutex_;

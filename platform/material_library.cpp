@@ -14,8 +14,15 @@ void MaterialLibrary::Declare(std::string name, std::string path, bool transpare
 bool MaterialLibrary::Decode(size_t i, std::string* error) {
   Material& m = *materials_[i];
   if (!LoadPng(m.path, &m.image, error)) return false;
+  pixel_bytes_.fetch_add(m.image.rgba.size(), std::memory_order_acq_rel);
   m.ready.store(true, std::memory_order_release);
   return true;
+}
+
+void MaterialLibrary::ReleasePixels(size_t i) {
+  std::vector<uint8_t>& pixels = materials_[i]->image.rgba;
+  pixel_bytes_.fetch_sub(pixels.size(), std::memory_order_acq_rel);
+  std::vector<uint8_t>().swap(pixels);
 }
 
 bool MaterialLibrary::Add(std::string name, std::string path, bool transparent,

@@ -39,10 +39,13 @@ class MaterialLibrary {
   const Material& at(size_t i) const { return *materials_[i]; }
   bool Ready(size_t i) const { return materials_[i]->ready.load(std::memory_order_acquire); }
   // Frees the pixels of material i once they live on as a texture.
-  void ReleasePixels(size_t i) { std::vector<uint8_t>().swap(materials_[i]->image.rgba); }
+  void ReleasePixels(size_t i);
+  // Bytes of decoded pixels not released yet; from any thread.
+  size_t PixelBytes() const { return pixel_bytes_.load(std::memory_order_acquire); }
 
  private:
   std::vector<std::unique_ptr<Material>> materials_;  // stable addresses for sprites
+  std::atomic<size_t> pixel_bytes_{0};
 };
 
 }  // namespace platform

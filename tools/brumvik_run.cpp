@@ -7,9 +7,11 @@
 //   seed N            random seed (default 1); only before the first frame
 //   frame SECONDS     one frame of that length
 //   frames N SECONDS  N frames of that length each
-//   down KEY          key-down event (then the character of Enter, Esc, Backspace or Tab), and
-//                     the key is held
-//   up KEY            key-up event, and the key is released
+//   down KEY          the key is held and goes down as from the window: the key-down event, the
+//                     character of Enter, Esc, Backspace or Tab, or the character the key types
+//                     on a US keyboard (shifted while Shift is held: "down 1" types "1", "down
+//                     Space" a space); LButton and RButton are only held
+//   up KEY            key-up event (none for a mouse button), and the key is released
 //   press KEY         down, then up
 //   char KEY          a character event alone: a single character, or Enter, Esc, Space,
 //                     Backspace, Tab

@@ -1,11 +1,12 @@
 #include "game/application.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "platform/audio/wave_player.h"
 
 void Application::Frame(double seconds) {
-  clock_ += seconds;
+  if (std::isfinite(seconds) && seconds > 0) clock_ += seconds;
   form_.GLCadencer1Progress(seconds, clock_);
   platform::WavePlayer* sound = form_.DXSound1;
   if (!sound) return;

@@ -11,6 +11,7 @@ void TForm1::GLCadencer1Progress(double deltaTime, double /*newTime*/) {
   // A frame never moves the game by more than 50 ms: below 20 frames per second the game
   // slows down instead of taking big steps.
   DTime = static_cast<float>(deltaTime);
+  if (!std::isfinite(DTime) || DTime < 0) DTime = 0;  // a broken clock must not stall the game
   if (DTime > 0.05f) DTime = 0.05f;
 
   // The first five frames only count; start-up runs in the sixth.

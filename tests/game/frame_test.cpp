@@ -1,6 +1,8 @@
 // Start-up and the frame loop, driven headless with injected frame times and held keys.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "game/constants.h"
 #include "game/headless_game.h"
 #include "game/my_game.h"
@@ -51,8 +53,17 @@ TEST(FrameLoop, ClampsTheTimeStep) {
   const struct {
     double delta;
     float dtime;
-  } cases[] = {{0.2, 0.05f},    {0.05, 0.05f},   {0.0500001, 0.05f},
-               {0.049, 0.049f}, {0.016, 0.016f}, {0, 0}};
+  } cases[] = {{0.2, 0.05f},
+               {0.05, 0.05f},
+               {0.0500001, 0.05f},
+               {0.049, 0.049f},
+               {0.016, 0.016f},
+               {0, 0},
+               // A clock gone wrong counts as no time at all.
+               {-0.016, 0},
+               {std::numeric_limits<double>::quiet_NaN(), 0},
+               {std::numeric_limits<double>::infinity(), 0},
+               {-std::numeric_limits<double>::infinity(), 0}};
   HeadlessGame g(1024, 768, 1);
   StartUp(g);
   for (const auto& c : cases) {

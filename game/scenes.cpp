@@ -3,13 +3,10 @@
 #include "game/key_lock.h"
 #include "game/my_game.h"
 #include "game/screen_table.h"
+#include "screens/splash.h"
+#include "screens/title.h"
 
 namespace {
-
-void ReleaseTitleLock(int) {
-  Game.TitleObject.KeyTimer = 0;
-  Game.TitleObject.KeyPressed = false;
-}
 
 void ReleaseNameEntryLock(int) {
   Game.EnterNameObject.KeyTimer = 0;
@@ -25,24 +22,16 @@ const TScreen kScreens[7] = {
      nullptr,
      nullptr, nullptr, nullptr},
     {&TForm1::SceneTalmoren, _gmTalmoren, nullptr,
-     [] {
-       Game.GameModeTimer = 2.0f;
-       Game.GameModeState = 0;
-     },
+     EnterTalmoren,
      [](float) { Form1->ProceedTalmoren(); },  // reads DTime itself
      nullptr, nullptr, nullptr},
     {&TForm1::SceneTitle, _gmTitle, "menu",
-     [] {
-       Game.GameModeTimer = 0;
-       Form1->SceneClouds->visible = true;
-       Game.TitleObject.KeyPressed = false;
-       Game.TitleObject.KeyTimer = 0;
-     },
+     EnterTitle,
      [](float DelTime) {
        Game.TitleObject.Proceed(DelTime);
        Game.CloudObjects.ProceedClouds(DelTime);
      },
-     nullptr, nullptr, ReleaseTitleLock},
+     TitleKeyDown, TitleKeyPress, TitleKeyUp},
     {&TForm1::SceneSelect, _gmSelect, "select",
      [] {
        Game.GameModeTimer = 0;

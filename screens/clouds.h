@@ -5,14 +5,18 @@ namespace platform {
 class Sprite;
 }
 
-struct TCloudObject {
+struct TCloud {
   platform::Sprite* CloudSprite = nullptr;
   float Speed = 0;  // drift to the left, pixels per second
 };
 
 struct TCloudObjects {
-  TCloudObject Clouds[4];
+  TCloud Clouds[4];
 
-  // Per frame on the title and during a race.
+  // Binds the four sprites and scatters four fresh clouds over the screen.
+  void GenerateClouds();
+  // A new picture, size, height and speed for cloud idx, just beyond the right edge.
+  void GenerateNextCloud(int idx);
+  // Per frame on the title and during a race; the clouds stand still while their root is hidden.
   void ProceedClouds(float DelTime);
 };

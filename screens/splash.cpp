@@ -1,8 +1,39 @@
 // The studio splash and the sky background.
+#include "screens/splash.h"
+
 #include <string>
 
 #include "game/form.h"
+#include "game/my_game.h"
 #include "platform/material_library.h"
+
+namespace {
+
+constexpr double kSplashSpeed = 900;  // pixels per second, rising and falling
+
+// The logo sits directly under the portrait.
+void PlaceLogo() {
+  Form1->Glimstad->position.y = static_cast<float>(
+      Form1->Fennok->position.y + Form1->Fennok->height / 2.0 + Form1->Glimstad->height / 2.0);
+}
+
+}  // namespace
+
+void EnterTalmoren() {
+  const int W = Form1->GLSceneViewer1.Width, H = Form1->GLSceneViewer1.Height;
+  Game.GameModeTimer = 2.0f;
+  Game.GameModeState = 0;
+  platform::Sprite& fennok = *Form1->Fennok;
+  platform::Sprite& glimstad = *Form1->Glimstad;
+  fennok.material = Form1->GLMaterialLibrary1.Find("talmoren");
+  fennok.position = {static_cast<float>(W / 2), static_cast<float>(H + 500)};
+  fennok.width = static_cast<float>(DivTen * 3.33);
+  fennok.height = fennok.width;
+  PlaceLogo();
+  glimstad.position.x = static_cast<float>(W / 2.0);
+  glimstad.width = static_cast<float>(DivTen * 2.5);
+  glimstad.height = static_cast<float>(glimstad.width / 4.0);
+}
 
 // Tiles the sky edge to edge from the top-left corner, with a spare column and row.
 void TForm1::SetBackGround() {
@@ -21,5 +52,46 @@ void TForm1::SetBackGround() {
   }
 }
 
-// The splash's motion arrives with the splash screen.
-void TForm1::ProceedTalmoren() {}
+// The portrait rises to just above the middle, holds for two seconds with its jingle, falls out
+// of sight and the title opens. Each phase tests its end before it moves.
+void TForm1::ProceedTalmoren() {
+  const int H = GLSceneViewer1.Height;
+  float& y = Fennok->position.y;
+  switch (Game.GameModeState) {
+    case 0: {
+      const float rest = static_cast<float>(H / 2 - Glimstad->height / 3.0);
+      if (y <= rest) {
+        y = rest;
+        PlaceLogo();
+        SoundPlay("fennok");
+        Game.GameModeTimer = 2.0f;
+        Game.GameModeState = 1;
+      } else {
+        y = static_cast<float>(y - kSplashSpeed * DTime);
+        PlaceLogo();
+      }
+      break;
+    }
+    case 1:
+      if (Game.GameModeTimer > 0) {
+        Game.GameModeTimer -= DTime;
+      } else {
+        Game.GameModeTimer = 0;
+        Game.GameModeState = 2;
+      }
+      break;
+    case 2:
+      if (y < H + 500) {
+        y = static_cast<float>(y + kSplashSpeed * DTime);
+        PlaceLogo();
+      } else {
+        y = static_cast<float>(H + 500);
+        Game.GameModeTimer = 0;
+        Game.GameModeState = 0;
+        Game.SetScene(SceneTitle);
+      }
+      break;
+    default:
+      break;
+  }
+}

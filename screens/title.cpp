@@ -1,5 +1,132 @@
+// The title menu: the pulsing title over the houses and the flower bed, and the menu.
 #include "screens/title.h"
 
+#include "game/constants.h"
+#include "game/form.h"
 #include "game/key_lock.h"
+#include "game/my_game.h"
 
-void TTitleObject::Proceed(float DelTime) { RunDownKeyLock(KeyPressed, KeyTimer, DelTime); }
+void TTitleObject::Proceed(float DelTime) {
+  PulseTitle(DelTime);
+  RunDownKeyLock(KeyPressed, KeyTimer, DelTime);
+}
+
+void TTitleObject::PulseTitle(float DelTime) {
+  const double step = 0.8 * DelTime;
+  // One direction per frame: a turn at a bound takes effect on the next frame.
+  if (TitlePulseDir == 0) {
+    TitlePulseScale = static_cast<float>(TitlePulseScale - step);
+    if (TitlePulseScale <= 0.95f) {
+      TitlePulseDir = 1;
+      TitlePulseScale = 0.95f;
+    }
+  } else if (TitlePulseDir == 1) {
+    TitlePulseScale = static_cast<float>(TitlePulseScale + step);
+    if (TitlePulseScale >= 1.2f) {
+      TitlePulseDir = 0;
+      TitlePulseScale = 1.2f;
+    }
+  } else {
+    return;
+  }
+  Form1->GameTitle->width = static_cast<float>(static_cast<double>(Width) * TitlePulseScale);
+  Form1->GameTitle->height = static_cast<float>(static_cast<double>(Height) * TitlePulseScale);
+}
+
+void TTitleObject::SetMenuPos(int idx) {
+  if (idx > 2) idx = 0;
+  if (idx < 0) idx = 2;
+  const platform::Sprite* entries[3] = {Form1->MenuPlay, Form1->MenuRecords, Form1->MenuExit};
+  Form1->MenuBar->position.y = entries[idx]->position.y;
+  MenuIndex = idx;
+}
+
+void EnterTitle() {
+  TForm1& f = *Form1;
+  const int W = f.GLSceneViewer1.Width, H = f.GLSceneViewer1.Height;
+  const double D = DivTen;
+  const auto real = [](double v) { return static_cast<float>(v); };
+  Game.CloudObjects.GenerateClouds();
+  f.SceneClouds->visible = true;
+  Game.GameModeTimer = 0;
+  TTitleObject& t = Game.TitleObject;
+  t.TitlePulseDir = 1;
+  t.TitlePulseScale = 1.0f;
+  t.MenuIndex = 0;
+  t.KeyPressed = false;
+  t.KeyTimer = 0;
+
+  platform::Sprite &title = *f.GameTitle, &house1 = *f.House1, &house2 = *f.House2,
+                   &flower = *f.Flower;
+  title.position = {real(W / 2), real(H / 5)};
+  title.width = real(D * 6);
+  title.height = real(title.width / 4.0);
+  house1.width = real(D * 2.5);
+  house1.height = real(house1.width * 2.0);
+  house1.position = {real(D * 2), real(H - house1.height / 2.0)};
+  house2.width = real(D * 2.5);
+  house2.height = real(house2.width * 2.0);
+  house2.position = {real(D * 8), real(H - house2.height / 2.0)};
+  flower.width = real(D * 1.5);
+  flower.height = real(flower.width / 2.0);
+  flower.position = {real(D * 5), real(H - flower.height / 2.0)};
+  t.Width = title.width;
+  t.Height = title.height;
+
+  platform::Sprite &records = *f.MenuRecords, &play = *f.MenuPlay, &exit = *f.MenuExit,
+                   &bar = *f.MenuBar;
+  records.position = {real(W / 2.0), real(H / 2.0 + H / 8.0)};
+  records.width = real(D * 3);
+  records.height = real(records.width / 4.0);
+  play.position = {records.position.x, real(records.position.y - records.height)};
+  play.width = records.width;
+  play.height = records.height;
+  exit.position = {records.position.x, real(records.position.y + records.height)};
+  exit.width = records.width;
+  exit.height = records.height;
+  bar.position.x = records.position.x;
+  bar.width = records.width;
+  bar.height = records.height;
+  t.SetMenuPos(t.MenuIndex);
+
+  platform::Sprite &guide = *f.Guide, &start = *f.Start;
+  guide.width = real(H / 5.0);
+  guide.height = guide.width;
+  guide.position = {real((house1.position.x + flower.position.x) / 2.0 + D / 5),
+                    real(H / 10.0 * 8.8)};
+  start.width = guide.width;
+  start.height = guide.width;
+  start.position = {real((house2.position.x + flower.position.x) / 2.0 - D / 5),
+                    guide.position.y};
+  f.Version->position = {real(W), real(H)};
+}
+
+void TitleKeyDown(int Key) {
+  TTitleObject& t = Game.TitleObject;
+  if (t.KeyPressed || (Key != VK_DOWN && Key != VK_UP)) return;
+  t.SetMenuPos(t.MenuIndex + (Key == VK_DOWN ? 1 : -1));
+  LockKeys(t.KeyPressed, t.KeyTimer, 0.2f);
+  Form1->SoundPlay("beep");
+}
+
+void TitleKeyPress(char16_t Key) {
+  TTitleObject& t = Game.TitleObject;
+  if (t.KeyPressed || (Key != u'\r' && Key != u' ')) return;
+  switch (t.MenuIndex) {
+    case 0:
+      Game.SetScene(Form1->SceneSelect);
+      break;
+    case 1:
+      Game.SetScene(Form1->SceneRecords);
+      break;
+    case 2:
+      Form1->Close();  // only asks the loop to stop
+      break;
+  }
+  Form1->SoundPlay("enter");
+}
+
+void TitleKeyUp(int) {
+  Game.TitleObject.KeyTimer = 0;
+  Game.TitleObject.KeyPressed = false;
+}

@@ -10,6 +10,16 @@ struct TTitleObject {
   bool KeyPressed = false;  // key lock
   float KeyTimer = 0;
 
-  // Per frame while the title is shown.
+  // Per frame while the title is shown: the pulse, then the key lock.
   void Proceed(float DelTime);
+  // Swells and shrinks the title between 0.95 and 1.2 of its base size.
+  void PulseTitle(float DelTime);
+  // Chooses entry idx, wrapping out-of-range values, and puts the bar behind it.
+  void SetMenuPos(int idx);
 };
+
+// The screen's entry steps and key blocks, for the table of screens.
+void EnterTitle();
+void TitleKeyDown(int Key);
+void TitleKeyPress(char16_t Key);
+void TitleKeyUp(int Key);

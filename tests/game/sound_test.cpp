@@ -35,6 +35,9 @@ class Sound : public testing::Test {
     ASSERT_TRUE(AllSounding().empty());
   }
 
+  // The game itself stands still (its window has no focus) so only the requests made here sound.
+  void SetUp() override { g_.SetActive(false); }
+
   HeadlessGame g_{1024, 768, 11};
 };
 

@@ -175,6 +175,7 @@ bool RunLine(Script& s, const std::string& file, int n, const std::string& line)
     if (!printable::Print(s.Game(), name, &text))
       return Fail(file, n, "unknown name '" + name + "'");
     std::fputs((text + "\n").c_str(), stdout);
+    std::fflush(stdout);  // before any later error on standard error
     return true;
   }
   return Fail(file, n, "unknown command '" + cmd + "'");

@@ -31,7 +31,7 @@ TEST_F(Printable, ValuesOfTheGameAndTheGlobals) {
   Game.PlayObject.Domiki[4] = false;
   Game.TitleObject.KeyTimer = 0.016f;
   Game.PlayMode = _pmAppear;
-  Game.CloudObjects.Clouds[2].CloudSprite = Form1->Cloud3;
+  Game.CloudObjects.Clouds[2].CloudSprite = g_.form().Cloud3;
   Game.CloudObjects.Clouds[3].CloudSprite = nullptr;
   Game.Score = -153;
   const struct {
@@ -80,16 +80,16 @@ TEST_F(Printable, NumbersAndTexts) {
 }
 
 TEST_F(Printable, Nodes) {
-  platform::Sprite& fennok = *Form1->Fennok;  // its picture is "talmoren"
+  platform::Sprite& fennok = *g_.form().Fennok;  // its picture is "talmoren"
 
   fennok.position = {403.5f, 153};
   fennok.width = 64;
   fennok.height = 32.25f;
   fennok.rotation = -90;
-  platform::Text& version = *Form1->Version;
+  platform::Text& version = *g_.form().Version;
   version.position = {10, 0.5f};
   version.text = "a\"b\\c\nd\x01";
-  Form1->Cloud2->material = nullptr;
+  g_.form().Cloud2->material = nullptr;
 
   const struct {
     const char* name;

@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 #include "game/my_game.h"
-#include "platform/font.h"
 #include "platform/assets.h"
 #include "platform/audio/clip_bank.h"
+#include "platform/font.h"
 #include "platform/random.h"
 
 namespace {
@@ -43,6 +43,7 @@ HeadlessGame::HeadlessGame(int screen_width, int screen_height, uint64_t seed)
     : host_(SharedAssets().description.window.width, SharedAssets().description.window.height,
             screen_width, screen_height),
       sound_(SharedClips()) {
+  sound_.SetPlayLog(&played_);
   ResetGlobals();
   std::string error;
   form_ = TForm1::Create(host_, SharedAssets(), &sound_, &error);
@@ -53,7 +54,16 @@ HeadlessGame::HeadlessGame(int screen_width, int screen_height, uint64_t seed)
   platform::SeedRandom(seed);
 }
 
-HeadlessGame::~HeadlessGame() { host_.Attach(nullptr); }
+HeadlessGame::~HeadlessGame() {
+  host_.Attach(nullptr);
+  sound_.SetPlayLog(nullptr);
+}
+
+const std::vector<int>& HeadlessGame::TakePlayed() {
+  played_taken_.swap(played_);
+  played_.clear();
+  return played_taken_;
+}
 
 void HeadlessGame::Frame(double seconds) {
   host_.Frame(seconds);

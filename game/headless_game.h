@@ -59,6 +59,8 @@ class HeadlessGame {
   platform::WavePlayer& sound() { return sound_; }
   // Everything played so far, 48 kHz interleaved stereo.
   const std::vector<float>& audio() const { return audio_; }
+  // The clips of every play request since the last call, in order; the log is emptied.
+  const std::vector<int>& TakePlayed();
   void RecordAudio(bool on) { recording_ = on; }
 
  private:
@@ -73,4 +75,6 @@ class HeadlessGame {
   bool recording_ = false;
   std::vector<float> audio_;
   std::vector<float> mix_buffer_;
+  std::vector<int> played_;  // filled by the player's play log
+  std::vector<int> played_taken_;
 };

@@ -20,6 +20,18 @@
 //   release KEY       no longer held, no event
 //   active on|off     the window has or loses focus
 //   shot FILE.png     writes the current frame (relative paths: under the --out folder)
+//   print NAME        one line to standard output, in script order (see game/printable.h):
+//                     print Game.TitleObject.MenuIndex   ->  Game.TitleObject.MenuIndex=0
+//                     print Game.RecordsObject.RecordsTable[4].Score, Game.PlayObject.Domiki[3]
+//                     print DivTen (any shared global)    ->  DivTen=102
+//                     print Cloud1 (any named node)       ->  Cloud1 shown=1 visible=1 x=.. y=..
+//                       width=.. height=.. rotation=.. material=NAME|none (a sprite; a text has
+//                       x, y and text="..."; shown: it and every parent are visible)
+//                     print played  ->  played=beep1,menu (play requests since the last one)
+//                     print music   ->  music=menu (looped clips sounding now)
+//                     Numbers read back exactly (153, 403.5, 0.016), booleans 0/1, modes by name
+//                     (_gmTitle), texts quoted with \n \r \" \\ and \u00XX escapes; a node or
+//                     sprite pointer by its node's name or none.
 // Keys: Left Right Up Down Enter Esc Space Backspace Tab Shift Ctrl Alt LButton RButton, letters,
 // digits, F1..F24, NumPad0..NumPad9, Home End PageUp PageDown Insert Delete, the other names in
 // platform/keys.cpp, or a code like 0x25.
@@ -32,6 +44,7 @@
 #include <string>
 
 #include "game/headless_game.h"
+#include "game/printable.h"
 #include "platform/audio/wave_file.h"
 #include "platform/font.h"
 #include "platform/keys.h"
@@ -153,6 +166,16 @@ bool RunLine(Script& s, const std::string& file, int n, const std::string& line)
     if (path[0] != '/') path = s.out_dir + "/" + path;
     std::string error;
     if (!s.Game().Shot(path, &error)) return Fail(file, n, error);
+    return true;
+  }
+  if (cmd == "print") {
+    std::string name, text;
+    if (!(in >> name)) return Fail(file, n, "expected: print NAME");
+    if (!no_more()) return false;
+    if (!printable::Print(s.Game(), name, &text))
+      return Fail(file, n, "unknown name '" + name + "'");
+    std::fputs((text + "\n").c_str(), stdout);
+    std::fflush(stdout);  // before any later error on standard error
     return true;
   }
   return Fail(file, n, "unknown command '" + cmd + "'");

@@ -95,6 +95,7 @@ void WavePlayer::Pump() {
 
 void WavePlayer::Play(int clip) {
   CheckClip(clip);
+  if (play_log_) play_log_->push_back(clip);
   Post({Request::Kind::kPlay, clip});
 }
 
@@ -183,8 +184,7 @@ void WavePlayer::StartVoice(int clip) {
   }
   if (slot == nullptr) {
     for (Voice& v : voices_) {
-      if (!clips_->Looped(v.clip) &&
-          (slot == nullptr || v.started < slot->started)) {
+      if (!clips_->Looped(v.clip) && (slot == nullptr || v.started < slot->started)) {
         slot = &v;
       }
     }
@@ -245,8 +245,7 @@ void WavePlayer::MixVoice(Voice& voice, float* out, int frames) {
   if (voice.clip < 0) EndVoice(voice);
 }
 
-void WavePlayer::MixFrames(Voice& voice, const std::int16_t* src, int channels, float* dst,
-                           int n) {
+void WavePlayer::MixFrames(Voice& voice, const std::int16_t* src, int channels, float* dst, int n) {
   voice.heard = true;
   if (!voice.fading) {
     if (channels == 1) {

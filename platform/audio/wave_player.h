@@ -68,6 +68,10 @@ class WavePlayer {
   // a device buffer.
   int SoundingInstances(int clip) const;
 
+  // Game thread only: while set, every Play request appends its clip to *log (the headless
+  // game keeps the log; the vector keeps its capacity between clears, so it rarely allocates).
+  void SetPlayLog(std::vector<int>* log) { play_log_ = log; }
+
   int ClipCount() const { return clips_->Count(); }
   const ClipBank& Clips() const { return *clips_; }
 
@@ -79,7 +83,7 @@ class WavePlayer {
     bool fading = false;
     int fade_left = 0;  // frames of fade-out still to play
     std::uint64_t started = 0;
-    int stream = -1;  // the music stream slot of a streamed clip, once claimed
+    int stream = -1;     // the music stream slot of a streamed clip, once claimed
     bool heard = false;  // some of it has been mixed
   };
   struct Request {
@@ -120,6 +124,7 @@ class WavePlayer {
   std::size_t waiting_from_ = 0;           // first of waiting_requests_ not yet queued
   std::uint32_t device_ = 0;
   bool silent_ = false;
+  std::vector<int>* play_log_ = nullptr;
 };
 
 }  // namespace platform

@@ -90,7 +90,7 @@ void Fields(Table& t, const std::string& p, const TCollisionCircle& o);
 void Fields(Table& t, const std::string& p, const TBonusCloud& o);
 void Fields(Table& t, const std::string& p, const TPlayObject& o);
 void Fields(Table& t, const std::string& p, const TEnterNameObject& o);
-void Fields(Table& t, const std::string& p, const TCloudObject& o);
+void Fields(Table& t, const std::string& p, const TCloud& o);
 void Fields(Table& t, const std::string& p, const TCloudObjects& o);
 void Fields(Table& t, const std::string& p, const TAsk& o);
 
@@ -213,7 +213,7 @@ void Fields(Table& t, const std::string& p, const TEnterNameObject& o) {
   FIELD(Name)
 }
 
-void Fields(Table& t, const std::string& p, const TCloudObject& o) {
+void Fields(Table& t, const std::string& p, const TCloud& o) {
   FIELD(CloudSprite)
   FIELD(Speed)
 }

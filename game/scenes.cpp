@@ -1,8 +1,9 @@
 // Switching screens, and the table of screens.
 #include "game/form.h"
-#include "game/key_lock.h"
 #include "game/my_game.h"
 #include "game/screen_table.h"
+#include "screens/ask.h"
+#include "screens/select.h"
 #include "screens/splash.h"
 #include "screens/title.h"
 
@@ -18,9 +19,9 @@ void ReleaseNameEntryLock(int) {
 // clang-format off
 const TScreen kScreens[7] = {
     {&TForm1::SceneAsk, _gmAsk, nullptr,
-     [] { WithRocks = true; },
+     EnterAsk,
      nullptr,
-     nullptr, nullptr, nullptr},
+     AskKeyDown, AskKeyPress, nullptr},
     {&TForm1::SceneTalmoren, _gmTalmoren, nullptr,
      EnterTalmoren,
      [](float) { Form1->ProceedTalmoren(); },  // reads DTime itself
@@ -33,12 +34,9 @@ const TScreen kScreens[7] = {
      },
      TitleKeyDown, TitleKeyPress, TitleKeyUp},
     {&TForm1::SceneSelect, _gmSelect, "select",
-     [] {
-       Game.GameModeTimer = 0;
-       LockKeys(Game.SelectObject.KeyPressed, Game.SelectObject.KeyTimer, 0.5f);
-     },
+     EnterSelect,
      [](float DelTime) { Game.SelectObject.Proceed(DelTime); },
-     nullptr, nullptr, nullptr},
+     SelectKeyDown, SelectKeyPress, nullptr},
     {&TForm1::ScenePlay, _gmPlay, "game",
      [] {
        Game.GameModeTimer = 0;

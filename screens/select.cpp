@@ -1,5 +1,103 @@
+// The car selection: two cars over their frames, the chosen one pulsing.
 #include "screens/select.h"
 
+#include "game/constants.h"
+#include "game/form.h"
 #include "game/key_lock.h"
+#include "game/my_game.h"
+#include "platform/material_library.h"
 
-void TSelectObject::Proceed(float DelTime) { RunDownKeyLock(KeyPressed, KeyTimer, DelTime); }
+void TSelectObject::Proceed(float DelTime) {
+  PulseCar(DelTime);
+  RunDownKeyLock(KeyPressed, KeyTimer, DelTime);
+}
+
+void TSelectObject::PulseCar(float DelTime) {
+  platform::Sprite& car = SelectIndex == 0 ? *Form1->SelGreen : *Form1->SelOrange;
+  const double step = 0.8 * DelTime;
+  // One direction per frame: a turn at a bound takes effect on the next frame.
+  if (CarPulseDir == 0) {
+    CarPulseScale = static_cast<float>(CarPulseScale - step);
+    if (CarPulseScale <= 0.95f) {
+      CarPulseDir = 1;
+      CarPulseScale = 0.95f;
+    }
+  } else if (CarPulseDir == 1) {
+    CarPulseScale = static_cast<float>(CarPulseScale + step);
+    if (CarPulseScale >= 1.2f) {
+      CarPulseDir = 0;
+      CarPulseScale = 1.2f;
+    }
+  } else {
+    return;
+  }
+  car.width = static_cast<float>(static_cast<double>(Width) * CarPulseScale);
+  car.height = static_cast<float>(static_cast<double>(Height) * CarPulseScale);
+}
+
+void TSelectObject::SetSelectPos(int idx) {
+  if (idx > 1) idx = 0;
+  if (idx < 0) idx = 1;
+  const platform::Material* bar = Form1->GLMaterialLibrary1.Find("selBar");
+  const platform::Material* none = Form1->GLMaterialLibrary1.Find("selNone");
+  Form1->SelSlot1->material = idx == 0 ? bar : none;
+  Form1->SelSlot2->material = idx == 0 ? none : bar;
+  SelectIndex = idx;
+}
+
+void EnterSelect() {
+  TForm1& f = *Form1;
+  const int W = f.GLSceneViewer1.Width, H = f.GLSceneViewer1.Height;
+  const double D = DivTen;
+  const auto real = [](double v) { return static_cast<float>(v); };
+  Game.GameModeTimer = 0;
+  TSelectObject& s = Game.SelectObject;
+  s.Width = real(D * 3);
+  s.Height = real(D * 3);
+  s.CarPulseDir = 1;
+  s.CarPulseScale = 1.0f;
+  s.SelectIndex = 0;
+  // The key that opened the screen cannot act on it for half a second.
+  LockKeys(s.KeyPressed, s.KeyTimer, 0.5f);
+
+  platform::Sprite& heading = *f.ChooseTitle;
+  heading.width = real(D * 5);
+  heading.height = real(heading.width / 4.0);
+  heading.position = {real(W / 2.0), real(heading.height / 2.0 + 20)};
+  f.SelSlot1->material = f.GLMaterialLibrary1.Find("selBar");
+  f.SelSlot2->material = f.GLMaterialLibrary1.Find("selNone");
+
+  platform::Sprite &green = *f.SelGreen, &orange = *f.SelOrange;
+  const float y = real(H / 2.0 + heading.height / 3.0);
+  green.position = {real(W / 3.0 - 30), y};
+  green.width = s.Width;
+  green.height = s.Height;
+  orange.position = {real(W / 3.0 * 2 + 30), y};
+  orange.width = green.width;
+  orange.height = green.height;
+  for (platform::Sprite* slot : {f.SelSlot1, f.SelSlot2}) {
+    slot->position = (slot == f.SelSlot1 ? green : orange).position;
+    slot->width = green.width;
+    slot->height = green.height;
+  }
+}
+
+void SelectKeyDown(int Key) {
+  TSelectObject& s = Game.SelectObject;
+  if (s.KeyPressed) return;
+  if (Key == VK_DOWN || Key == VK_RIGHT || Key == VK_UP || Key == VK_LEFT) {
+    s.SetSelectPos(s.SelectIndex + (Key == VK_DOWN || Key == VK_RIGHT ? 1 : -1));
+    LockKeys(s.KeyPressed, s.KeyTimer, 0.2f);
+    Form1->SoundPlay("beep");
+  } else if (Key == VK_ESCAPE) {
+    Game.SetScene(Form1->SceneTitle);
+    LockKeys(Game.TitleObject.KeyPressed, Game.TitleObject.KeyTimer, 0.2f);
+    Form1->SoundPlay("enter");
+  }
+}
+
+void SelectKeyPress(char16_t Key) {
+  if (Game.SelectObject.KeyPressed || (Key != u'\r' && Key != u' ')) return;
+  Form1->SoundPlay("enter");
+  Game.SetScene(Form1->SceneAsk);
+}

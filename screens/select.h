@@ -10,6 +10,15 @@ struct TSelectObject {
   bool KeyPressed = false;  // key lock
   float KeyTimer = 0;
 
-  // Per frame while the car selection is shown.
+  // Per frame while the car selection is shown: the pulse, then the key lock.
   void Proceed(float DelTime);
+  // Swells and shrinks the chosen car between 0.95 and 1.2 of its base size.
+  void PulseCar(float DelTime);
+  // Chooses car idx, wrapping out-of-range values, and highlights its frame.
+  void SetSelectPos(int idx);
 };
+
+// The screen's entry steps and key blocks, for the table of screens.
+void EnterSelect();
+void SelectKeyDown(int Key);
+void SelectKeyPress(char16_t Key);

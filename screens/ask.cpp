@@ -1,0 +1,64 @@
+// The rocks question: with rocks on top, without below, the bar behind the chosen answer.
+#include "screens/ask.h"
+
+#include <cstdlib>
+
+#include "game/constants.h"
+#include "game/form.h"
+#include "game/my_game.h"
+
+namespace {
+void PlaceBar() {
+  Form1->AskBar->position.y =
+      (Game.Ask.AskMenuIndex == 0 ? Form1->AskWR : Form1->AskWOR)->position.y;
+  Form1->SoundPlay("beep");
+}
+}  // namespace
+
+void TAsk::DoDown() {
+  AskMenuIndex = (AskMenuIndex + 1) % 2;
+  PlaceBar();
+}
+
+void TAsk::DoUp() {
+  AskMenuIndex = std::abs(AskMenuIndex - 1);
+  PlaceBar();
+}
+
+void TAsk::DoEnter() {
+  WithRocks = AskMenuIndex == 0;
+  Game.SetScene(Form1->ScenePlay);
+  Form1->SoundPlay("enter");
+}
+
+void EnterAsk() {
+  TForm1& f = *Form1;
+  const int W = f.GLSceneViewer1.Width, H = f.GLSceneViewer1.Height;
+  const auto real = [](double v) { return static_cast<float>(v); };
+  // The heading copies the car selection's, as that screen last laid it out.
+  platform::Sprite &heading = *f.ChooseAsk, &with = *f.AskWR, &without = *f.AskWOR,
+                   &bar = *f.AskBar;
+  heading.width = f.ChooseTitle->width;
+  heading.height = f.ChooseTitle->height;
+  heading.position = f.ChooseTitle->position;
+  with.width = real(0.9 * heading.width);
+  with.height = real(with.width / 4.0);
+  with.position = {real(W / 2.0), real(H / 1.8 - with.height / 2.5)};
+  without.width = with.width;
+  without.height = with.height;
+  without.position = {real(W / 2.0), real(H / 1.8 + without.height / 2.5)};
+  bar.width = real(1.1 * with.width);
+  bar.height = real(with.height / 1.2);
+  bar.position = with.position;
+  Game.Ask.AskMenuIndex = 0;
+  WithRocks = true;
+}
+
+void AskKeyDown(int Key) {
+  if (Key == VK_UP) Game.Ask.DoUp();
+  if (Key == VK_DOWN) Game.Ask.DoDown();
+}
+
+void AskKeyPress(char16_t Key) {
+  if (Key == u'\r' || Key == u' ') Game.Ask.DoEnter();
+}

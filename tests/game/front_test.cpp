@@ -207,4 +207,28 @@ TEST(Ask, AnswersStartTheRaceWithOrWithoutRocks) {
   }
 }
 
+TEST(OneKey, RefillsLivesOnEveryScreenAndDoesNothingElse) {
+  HeadlessGame g(1024, 768, 1);
+  g.Frames(3, kFrame);  // before start-up there is no screen yet
+  for (platform::Group* TForm1::*root :
+       {static_cast<platform::Group * TForm1::*>(nullptr), &TForm1::SceneTalmoren,
+        &TForm1::SceneTitle, &TForm1::SceneSelect, &TForm1::SceneAsk, &TForm1::ScenePlay,
+        &TForm1::SceneRecords, &TForm1::SceneEnterName}) {
+    if (root) Game.SetScene(g.form().*root);
+    Game.SelectObject.KeyPressed = Game.TitleObject.KeyPressed = false;
+    const TMyGameMode mode = Game.GameMode;
+    Game.Lifes = 0;
+    g.form().PlayHUDDummy->FindChild("Life2")->visible = false;
+    g.TakePlayed();
+    g.KeyDown('1');
+    g.KeyUp('1');
+    EXPECT_EQ(Game.Lifes, 3) << int(mode);
+    EXPECT_TRUE(g.form().PlayHUDDummy->FindChild("Life2")->visible) << int(mode);
+    EXPECT_EQ(Game.GameMode, mode);
+    std::vector<std::string> played;
+    for (const int clip : g.TakePlayed()) played.push_back(g.form().Waves.Name(clip));
+    EXPECT_EQ(played, std::vector<std::string>{"nameentered"}) << int(mode);
+  }
+}
+
 }  // namespace

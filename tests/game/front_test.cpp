@@ -78,6 +78,40 @@ TEST(Title, LayoutAtAnEvenAndAnOddWidth) {
   }
 }
 
+TEST(Layout, SelectionAndQuestionAtAnEvenAndAnOddWidth) {
+  const struct {
+    int width;
+    float heading_x, green_x, orange_x;
+  } cases[] = {{1024, 512, 1024 / 3.0f - 30, 1024 / 3.0f * 2 + 30},
+               {1365, 682.5f, 425, 940}};
+  for (const auto& c : cases) {
+    HeadlessGame g(c.width, 768, 1);
+    g.Frames(6, kFrame);
+    TForm1& f = g.form();
+    const float D = static_cast<float>(c.width / 10);
+    Game.SetScene(f.SceneSelect);
+    EXPECT_EQ(f.ChooseTitle->width, D * 5);
+    EXPECT_EQ(f.ChooseTitle->position.x, c.heading_x);
+    EXPECT_EQ(f.ChooseTitle->position.y, D * 5 / 4 / 2 + 20);
+    EXPECT_FLOAT_EQ(f.SelGreen->position.x, c.green_x);
+    EXPECT_FLOAT_EQ(f.SelOrange->position.x, c.orange_x);
+    EXPECT_FLOAT_EQ(f.SelGreen->position.y, 384 + D * 5 / 4 / 3);
+    EXPECT_EQ(f.SelSlot2->position.x, f.SelOrange->position.x);
+    EXPECT_EQ(f.SelGreen->width, D * 3);
+    Game.SetScene(f.SceneAsk);
+    EXPECT_EQ(f.ChooseAsk->width, f.ChooseTitle->width);
+    EXPECT_FLOAT_EQ(f.AskWR->width, 0.9f * D * 5);
+    EXPECT_EQ(f.AskWR->position.x, c.heading_x);
+    EXPECT_FLOAT_EQ(f.AskWR->position.y, 768 / 1.8f - f.AskWR->height / 2.5f);
+    EXPECT_FLOAT_EQ(f.AskWOR->position.y, 768 / 1.8f + f.AskWOR->height / 2.5f);
+    EXPECT_FLOAT_EQ(f.AskBar->width, 1.1f * f.AskWR->width);
+    EXPECT_FLOAT_EQ(f.AskBar->height, f.AskWR->height / 1.2f);
+    Game.SetScene(f.SceneTalmoren);
+    EXPECT_EQ(f.Fennok->position.x, static_cast<float>(c.width / 2)) << "W div 2";
+    EXPECT_EQ(f.Glimstad->position.x, c.width / 2.0f) << "W / 2";
+  }
+}
+
 TEST(Title, PulseTurnsAtItsBoundsOneDirectionPerFrame) {
   HeadlessGame g(1024, 768, 1);
   g.Frames(6, kFrame);

@@ -3,6 +3,7 @@
 #include "game/my_game.h"
 #include "game/screen_table.h"
 #include "screens/ask.h"
+#include "screens/records.h"
 #include "screens/select.h"
 #include "screens/splash.h"
 #include "screens/title.h"
@@ -49,9 +50,9 @@ const TScreen kScreens[7] = {
      },
      nullptr, nullptr, nullptr},
     {&TForm1::SceneRecords, _gmRecords, "records",
-     [] { Game.GameModeTimer = 0; },
+     EnterRecords,
      nullptr,
-     nullptr, nullptr, nullptr},
+     nullptr, RecordsKeyPress, nullptr},
     {&TForm1::SceneEnterName, _gmEnterName, "enternameMusic",
      [] { Game.GameModeTimer = 0; },
      [](float DelTime) { Game.EnterNameObject.Proceed(DelTime); },

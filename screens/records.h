@@ -1,4 +1,4 @@
-// The table of the nine best scores.
+// The table of the nine best scores and the records screen.
 #pragma once
 
 #include <string>
@@ -16,4 +16,16 @@ struct TRecordsObject {
 
   // Replaces the defaults with the stored table and reads the last entered name.
   void LoadRecordsTable();
+  // Writes the whole table and the last entered name.
+  void SaveRecordsTable();
+  // True when the score beats the ninth entry.
+  bool isNewRecord(int Score) const;
+  // Puts a new entry in its place (above equal scores), refreshes the columns and saves.
+  void InsertNewRecord(int Score, const std::string& Name);
+  // Rebuilds the three text columns, each line ending in line feed then carriage return.
+  void SetText();
 };
+
+// The screen's entry steps and key block, for the table of screens.
+void EnterRecords();
+void RecordsKeyPress(char16_t Key);

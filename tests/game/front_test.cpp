@@ -241,14 +241,18 @@ TEST(Ask, AnswersStartTheRaceWithOrWithoutRocks) {
   }
 }
 
-TEST(OneKey, RefillsLivesOnEveryScreenAndDoesNothingElse) {
+TEST(OneKey, RefillsLivesOnEveryScreen) {
   HeadlessGame g(1024, 768, 1);
   g.Frames(3, kFrame);  // before start-up there is no screen yet
-  for (platform::Group* TForm1::*root :
-       {static_cast<platform::Group * TForm1::*>(nullptr), &TForm1::SceneTalmoren,
-        &TForm1::SceneTitle, &TForm1::SceneSelect, &TForm1::SceneAsk, &TForm1::ScenePlay,
-        &TForm1::SceneRecords, &TForm1::SceneEnterName}) {
-    if (root) Game.SetScene(g.form().*root);
+  const struct {
+    platform::Group* TForm1::*root;  // null: no screen yet
+    bool leaves;  // the records screen takes any character, "1" too, back to the title
+  } cases[] = {{nullptr, false},           {&TForm1::SceneTalmoren, false},
+               {&TForm1::SceneTitle, false}, {&TForm1::SceneSelect, false},
+               {&TForm1::SceneAsk, false},   {&TForm1::ScenePlay, false},
+               {&TForm1::SceneRecords, true}, {&TForm1::SceneEnterName, false}};
+  for (const auto& c : cases) {
+    if (c.root) Game.SetScene(g.form().*c.root);
     Game.SelectObject.KeyPressed = Game.TitleObject.KeyPressed = false;
     const TMyGameMode mode = Game.GameMode;
     Game.Lifes = 0;
@@ -258,10 +262,11 @@ TEST(OneKey, RefillsLivesOnEveryScreenAndDoesNothingElse) {
     g.KeyUp('1');
     EXPECT_EQ(Game.Lifes, 3) << int(mode);
     EXPECT_TRUE(g.form().PlayHUDDummy->FindChild("Life2")->visible) << int(mode);
-    EXPECT_EQ(Game.GameMode, mode);
-    std::vector<std::string> played;
-    for (const int clip : g.TakePlayed()) played.push_back(g.form().Waves.Name(clip));
-    EXPECT_EQ(played, std::vector<std::string>{"nameentered"}) << int(mode);
+    EXPECT_EQ(Game.GameMode, c.leaves ? _gmTitle : mode) << int(mode);
+    const std::vector<int>& played = g.TakePlayed();
+    ASSERT_FALSE(played.empty());
+    EXPECT_EQ(g.form().Waves.Name(played[0]), "nameentered") << int(mode);
+    EXPECT_EQ(played.size(), c.leaves ? 3u : 1u) << int(mode);  // then "enter", "menu"
   }
 }
 

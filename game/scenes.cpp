@@ -3,19 +3,11 @@
 #include "game/my_game.h"
 #include "game/screen_table.h"
 #include "screens/ask.h"
+#include "screens/enter_name.h"
 #include "screens/records.h"
 #include "screens/select.h"
 #include "screens/splash.h"
 #include "screens/title.h"
-
-namespace {
-
-void ReleaseNameEntryLock(int) {
-  Game.EnterNameObject.KeyTimer = 0;
-  Game.EnterNameObject.KeyPressed = false;
-}
-
-}  // namespace
 
 // clang-format off
 const TScreen kScreens[7] = {
@@ -54,9 +46,9 @@ const TScreen kScreens[7] = {
      nullptr,
      nullptr, RecordsKeyPress, nullptr},
     {&TForm1::SceneEnterName, _gmEnterName, "enternameMusic",
-     [] { Game.GameModeTimer = 0; },
+     EnterEnterName,
      [](float DelTime) { Game.EnterNameObject.Proceed(DelTime); },
-     nullptr, nullptr, ReleaseNameEntryLock},
+     EnterNameKeyDown, EnterNameKeyPress, EnterNameKeyUp},
 };
 // clang-format on
 

@@ -1,4 +1,4 @@
-// The name entry of a new record holder.
+// The name entry of a new record holder: a frame over a picture of the Russian alphabet.
 #pragma once
 
 #include <string>
@@ -11,6 +11,18 @@ struct TEnterNameObject {
   int SelectY = 0;             // row 0..3
   std::string Name;            // UTF-8
 
-  // Per frame while the name entry is shown.
+  // Prepares the screen: the alphabet, the cursor on "done", a short lock, an empty name.
+  void Init();
+  // Per frame while the name entry is shown: runs the key lock down.
   void Proceed(float DelTime);
+  // Acts on the marked cell: a letter, delete, or done.
+  void PutLetter();
+  // Places and sizes the frame over the marked cell.
+  void SetCursorPos();
 };
+
+// The screen's entry steps and key blocks, for the table of screens.
+void EnterEnterName();
+void EnterNameKeyDown(int Key);
+void EnterNameKeyPress(char16_t Key);
+void EnterNameKeyUp(int Key);

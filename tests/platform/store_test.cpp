@@ -552,18 +552,22 @@ TEST_F(StoreTest, KilledWhileSavingLeavesOneWholeTable) {
   WriteTable(&a, 1);
   WriteTable(&b, 2);
   std::mt19937 random(20261215);
-  std::uniform_int_distribution<int> pause_us(0, 3000);
+  std::uniform_int_distribution<int> pause_us(0, 4000);
   bool saved_once = false;
   int seen[3] = {0, 0, 0};
+  int killed_mid_save = 0;  // rounds that left a temporary file
   for (int round = 0; round < 300; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      // Each round starts with the other table, so both show up whatever the timing.
+      Store* first = round % 2 ? &b : &a;
+      Store* second = round % 2 ? &a : &b;
       std::string error;
       for (;;) {
-        a.Save(&error);
-        b.Save(&error);
+        first->Save(&error);
+        second->Save(&error);
       }
     }
     usleep(static_cast<useconds_t>(pause_us(random)));
@@ -583,6 +587,7 @@ TEST_F(StoreTest, KilledWhileSavingLeavesOneWholeTable) {
     for (const std::string& name : FolderEntries()) {
       if (name == "registry.toml") continue;
       EXPECT_EQ(name.rfind("registry.toml.tmp-", 0), 0u) << name;
+      ++killed_mid_save;
     }
     // Opening reads the table, not a temporary file, and clears the dead child's leftovers.
     Store reader(StorePath());
@@ -594,6 +599,7 @@ TEST_F(StoreTest, KilledWhileSavingLeavesOneWholeTable) {
   }
   RecordProperty("table_a_seen", seen[1]);
   RecordProperty("table_b_seen", seen[2]);
+  RecordProperty("killed_mid_save", killed_mid_save);
 }
 
 }  // namespace

@@ -433,6 +433,42 @@ TEST_F(StoreTest, ReadOnlyFolderFailsTheSaveAndKeepsValuesInMemory) {
   EXPECT_EQ(score, 900);
 }
 
+// A table that exists but cannot be read is never saved over: the store works in memory only.
+TEST_F(StoreTest, TableThatCannotBeReadIsNeverSavedOver) {
+  fs::create_directories(StorePath() + "/inside");  // a folder where the file should be
+  Store store(StorePath());
+  EXPECT_NE(store.warning().find(StorePath()), std::string::npos) << store.warning();
+  EXPECT_EQ(store.warning().find('\n'), std::string::npos) << store.warning();
+  ASSERT_TRUE(store.WriteInt(kGame, "Score0", 900));
+  std::string error;
+  EXPECT_FALSE(store.Save(&error));
+  EXPECT_NE(error.find(StorePath()), std::string::npos) << error;
+  EXPECT_TRUE(fs::is_directory(StorePath() + "/inside"));
+  int32_t score = 0;
+  EXPECT_TRUE(store.ReadInt(kGame, "Score0", &score));
+  EXPECT_EQ(score, 900);
+}
+
+// An unparsable table that cannot be moved aside (its folder is read-only) stays as it is.
+TEST_F(StoreTest, UnparsableTableThatCannotBeMovedIsNeverSavedOver) {
+  const std::string garbage = "no table here ]]]";
+  const std::string path = MakeFile(garbage);
+  chmod(Folder().c_str(), 0555);
+  if (access(Folder().c_str(), W_OK) == 0) {
+    GTEST_SKIP() << "this user writes into read-only folders anyway (root)";
+  }
+  Store store(path);
+  EXPECT_NE(store.warning().find(path), std::string::npos) << store.warning();
+  ASSERT_TRUE(store.WriteInt(kGame, "Score0", 900));
+  std::string error;
+  EXPECT_FALSE(store.Save(&error));
+  EXPECT_NE(error.find(path), std::string::npos) << error;
+  chmod(Folder().c_str(), 0755);
+  EXPECT_FALSE(store.Save(&error));  // even once the folder could be written
+  EXPECT_EQ(ReadFile(path), garbage);
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"registry.toml"});
+}
+
 // Unlike a read-only folder, this one fails for every user, root included.
 TEST_F(StoreTest, FileWhereTheFolderShouldBeFailsTheSave) {
   const std::string plain = (root_ / "plain-file").string();

@@ -338,7 +338,8 @@ bool Store::Save(std::string* error) {
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {
-    *error = "could not save " + path_ + ": could not create " + temp + ": " + ErrnoText(errno);
+    const int err = errno;
+    *error = "could not save " + path_ + ": could not create " + temp + ": " + ErrnoText(err);
     return false;
   }
   int err = WriteAll(fd, body);

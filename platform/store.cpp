@@ -1,0 +1,365 @@
+#include "platform/store.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <toml++/toml.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <sstream>
+#include <utility>
+
+namespace platform {
+
+struct Store::Tree {
+  toml::table root;
+};
+
+namespace {
+
+std::string ErrnoText(int err) { return std::strerror(err); }
+
+// Messages are one line: a parser's description may hold line breaks.
+std::string OneLine(std::string text) {
+  for (char& c : text) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  return text;
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string FileNameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Prefix of the temporary files a save writes next to the store: FILE.tmp-PID-COUNTER.
+std::string TempPrefix(const std::string& path) { return FileNameOf(path) + ".tmp-"; }
+
+// Creates `folder` and its parents (mode 0755). Returns 0 or the errno of the failing step.
+int MakeFolders(const std::string& folder) {
+  struct stat st;
+  if (stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+  const size_t slash = folder.rfind('/');
+  if (slash != std::string::npos && slash > 0) {
+    const int err = MakeFolders(folder.substr(0, slash));
+    if (err != 0) return err;
+  }
+  if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) return errno;
+  return 0;
+}
+
+// Reads the whole file. Returns 0, or the errno (ENOENT for a missing file).
+int ReadWholeFile(const std::string& path, std::string* out) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    close(fd);
+    return EISDIR;
+  }
+  out->clear();
+  char buffer[16384];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int err = errno;
+      close(fd);
+      return err;
+    }
+    if (n == 0) break;
+    out->append(buffer, static_cast<size_t>(n));
+  }
+  close(fd);
+  return 0;
+}
+
+// Writes all of `text`. Returns 0 or the errno.
+int WriteAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+// Renames `from` to `to` unless `to` exists. Returns 0 or the errno (EEXIST when taken).
+int RenameNoReplace(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // The file system cannot refuse to replace; look first.
+  if (access(to.c_str(), F_OK) == 0) return EEXIST;
+  return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+// Moves an unparsable file aside to PATH.corrupt-YYYYMMDD-HHMMSS (then -2, -3, ... when that
+// name is taken). Returns the new name, or empty with *err set.
+std::string MoveAside(const std::string& path, int* err) {
+  const time_t now = time(nullptr);
+  struct tm local;
+  localtime_r(&now, &local);
+  char stamp[32];
+  strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  const std::string base = path + ".corrupt-" + stamp;
+  for (int n = 1; n < 1000; ++n) {
+    const std::string name = n == 1 ? base : base + "-" + std::to_string(n);
+    *err = RenameNoReplace(path, name);
+    if (*err == 0) return name;
+    if (*err != EEXIST) return "";
+  }
+  return "";
+}
+
+// Removes temporary files left next to the store by saves whose process has died.
+void RemoveStaleTemps(const std::string& path) {
+  const std::string folder = FolderOf(path);
+  const std::string prefix = TempPrefix(path);
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    char* end = nullptr;
+    const long pid = std::strtol(name.c_str() + prefix.size(), &end, 10);
+    if (end == name.c_str() + prefix.size() || *end != '-' || pid <= 0 || pid > INT_MAX) {
+      continue;
+    }
+    if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+      unlink((folder + "/" + name).c_str());
+    }
+  }
+  closedir(dir);
+}
+
+// The table at `key`, or null when a name along it is missing or is not a table.
+const toml::table* FindKey(const toml::table& root, const StoreKey& key) {
+  const toml::table* table = &root;
+  for (const std::string& name : key) {
+    const toml::node* node = table->get(name);
+    if (node == nullptr || !node->is_table()) return nullptr;
+    table = node->as_table();
+  }
+  return table;
+}
+
+toml::table* FindOrMakeKey(toml::table& root, const StoreKey& key) {
+  if (key.empty()) return nullptr;
+  toml::table* table = &root;
+  for (const std::string& name : key) {
+    toml::node* node = table->get(name);
+    if (node == nullptr) node = &table->insert_or_assign(name, toml::table{}).first->second;
+    if (!node->is_table()) return nullptr;
+    table = node->as_table();
+  }
+  return table;
+}
+
+// A value never takes the place of a key of the same name.
+bool IsKey(const toml::table& table, const std::string& name) {
+  const toml::node* node = table.get(name);
+  return node != nullptr && node->is_table();
+}
+
+const toml::node* FindValue(const toml::table& root, const StoreKey& key, const std::string& name) {
+  if (key.empty()) return nullptr;
+  const toml::table* table = FindKey(root, key);
+  if (table == nullptr) return nullptr;
+  const toml::node* node = table->get(name);
+  if (node == nullptr || node->is_table()) return nullptr;
+  return node;
+}
+
+}  // namespace
+
+std::string Store::DefaultPath() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  std::string folder;
+  if (data != nullptr && data[0] != '\0') {
+    folder = data;
+  } else {
+    const char* home = std::getenv("HOME");
+    folder = std::string(home != nullptr ? home : "") + "/.local/share";
+  }
+  return folder + "/brumvik/registry.toml";
+}
+
+bool Store::IsReadableString(const std::string& text) {
+  int chars = 0;
+  size_t i = 0;
+  while (i < text.size()) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    uint32_t code = 0;
+    size_t length = 0;
+    if (lead < 0x80) {
+      code = lead, length = 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      code = lead & 0x1Fu, length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      code = lead & 0x0Fu, length = 3;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      code = lead & 0x07u, length = 4;
+    } else {
+      return false;
+    }
+    if (i + length > text.size()) return false;
+    for (size_t k = 1; k < length; ++k) {
+      const unsigned char next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0u) != 0x80u) return false;
+      code = (code << 6) | (next & 0x3Fu);
+    }
+    // Overlong forms, surrogates and code points past U+10FFFF are not UTF-8.
+    if ((length == 3 && code < 0x800) || (length == 4 && code < 0x10000) || code > 0x10FFFF ||
+        (code >= 0xD800 && code <= 0xDFFF)) {
+      return false;
+    }
+    if (code < 0x20 || code == 0x7F) return false;
+    if (++chars > kMaxStringChars) return false;
+    i += length;
+  }
+  return true;
+}
+
+Store::Store(std::string path) : path_(std::move(path)), tree_(std::make_unique<Tree>()) {
+  RemoveStaleTemps(path_);
+  std::string text;
+  const int err = ReadWholeFile(path_, &text);
+  if (err == ENOENT) return;
+  if (err != 0) {
+    warning_ = "could not read " + path_ + ": " + ErrnoText(err) + "; starting empty";
+    save_blocked_ = "not saving over " + path_ + ", which could not be read";
+    return;
+  }
+  std::string problem;
+  try {
+    tree_->root = toml::parse(text, path_);
+    return;
+  } catch (const toml::parse_error& e) {
+    problem = "line " + std::to_string(e.source().begin.line) + ": " + std::string(e.description());
+  }
+  tree_->root = toml::table{};
+  int move_err = 0;
+  const std::string aside = MoveAside(path_, &move_err);
+  if (!aside.empty()) {
+    warning_ = OneLine("could not parse " + path_ + " (" + problem + "); moved it to " + aside +
+                       " and started empty");
+  } else {
+    warning_ = OneLine("could not parse " + path_ + " (" + problem + ") nor move it to " + path_ +
+                       ".corrupt-*: " + ErrnoText(move_err) + "; starting empty");
+    save_blocked_ = "not saving over " + path_ + ", which could not be parsed nor moved aside";
+  }
+}
+
+Store::~Store() = default;
+
+bool Store::CreateKey(const StoreKey& key) { return FindOrMakeKey(tree_->root, key) != nullptr; }
+
+bool Store::KeyExists(const StoreKey& key) const {
+  return !key.empty() && FindKey(tree_->root, key) != nullptr;
+}
+
+bool Store::ValueExists(const StoreKey& key, const std::string& name) const {
+  return FindValue(tree_->root, key, name) != nullptr;
+}
+
+bool Store::ReadInt(const StoreKey& key, const std::string& name, int32_t* out) const {
+  const toml::node* node = FindValue(tree_->root, key, name);
+  if (node == nullptr || !node->is_integer()) return false;
+  const int64_t value = node->as_integer()->get();
+  if (value < INT32_MIN || value > INT32_MAX) return false;
+  *out = static_cast<int32_t>(value);
+  return true;
+}
+
+bool Store::ReadString(const StoreKey& key, const std::string& name, std::string* out) const {
+  const toml::node* node = FindValue(tree_->root, key, name);
+  if (node == nullptr || !node->is_string()) return false;
+  const std::string& value = node->as_string()->get();
+  if (!IsReadableString(value)) return false;
+  *out = value;
+  return true;
+}
+
+bool Store::WriteInt(const StoreKey& key, const std::string& name, int32_t value) {
+  toml::table* table = FindOrMakeKey(tree_->root, key);
+  if (table == nullptr || IsKey(*table, name)) return false;
+  table->insert_or_assign(name, static_cast<int64_t>(value));
+  return true;
+}
+
+bool Store::WriteString(const StoreKey& key, const std::string& name, const std::string& value) {
+  if (!IsReadableString(value)) return false;
+  toml::table* table = FindOrMakeKey(tree_->root, key);
+  if (table == nullptr || IsKey(*table, name)) return false;
+  table->insert_or_assign(name, value);
+  return true;
+}
+
+bool Store::Save(std::string* error) {
+  if (!save_blocked_.empty()) {
+    *error = save_blocked_;
+    return false;
+  }
+  std::ostringstream text;
+  text << toml::toml_formatter{tree_->root, toml::format_flags::allow_unicode_strings};
+  std::string body = text.str();
+  if (!body.empty() && body.back() != '\n') body += '\n';
+
+  const std::string folder = FolderOf(path_);
+  if (const int err = MakeFolders(folder); err != 0) {
+    *error = "could not save " + path_ + ": could not create " + folder + ": " + ErrnoText(err);
+    return false;
+  }
+  static std::atomic<unsigned> counter{0};
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = folder + "/" + TempPrefix(path_) + std::to_string(getpid()) + "-" +
+           std::to_string(counter.fetch_add(1));
+    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    const int err = errno;
+    *error = "could not save " + path_ + ": could not create " + temp + ": " + ErrnoText(err);
+    return false;
+  }
+  int err = WriteAll(fd, body);
+  if (err == 0 && fsync(fd) != 0) err = errno;
+  if (close(fd) != 0 && err == 0) err = errno;
+  if (err == 0 && rename(temp.c_str(), path_.c_str()) != 0) err = errno;
+  if (err != 0) {
+    unlink(temp.c_str());
+    *error = "could not save " + path_ + ": " + ErrnoText(err);
+    return false;
+  }
+  // The rename is only lasting once the folder itself is on disk.
+  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0 || fsync(dir) != 0) err = errno;
+  if (dir >= 0) close(dir);
+  if (err != 0) {
+    *error = "saved " + path_ + " but could not flush its folder: " + ErrnoText(err);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,642 @@
+#include "platform/store.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <toml++/toml.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+const StoreKey kGame = {"HKEY_CURRENT_USER", "Software", "Brumvik"};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+std::string Repeat(const std::string& piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+// Every test runs with XDG_DATA_HOME (and HOME) inside a fresh temporary folder, so the user's
+// real files are never touched; the environment is put back afterwards.
+class StoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"XDG_DATA_HOME", "HOME"}) {
+      const char* value = std::getenv(name);
+      saved_env_.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
+    }
+    std::string pattern = (fs::temp_directory_path() / "brumvik-store-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
+    setenv("HOME", (root_ / "home").c_str(), 1);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    for (const auto& entry : fs::recursive_directory_iterator(root_, ignored)) {
+      if (entry.is_directory()) chmod(entry.path().c_str(), 0755);
+    }
+    fs::remove_all(root_, ignored);
+    for (const auto& [name, value] : saved_env_) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
+  }
+  std::string Folder() const { return (root_ / "data" / "brumvik").string(); }
+  std::string StorePath() const { return Folder() + "/registry.toml"; }
+  // The store's file with `text` in it, its folder created.
+  std::string MakeFile(const std::string& text) {
+    fs::create_directories(Folder());
+    WriteFile(StorePath(), text);
+    return StorePath();
+  }
+  std::vector<std::string> FolderEntries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(Folder())) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  fs::path root_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_env_;
+};
+
+TEST_F(StoreTest, DefaultPathFollowsXdgDataHomeThenHome) {
+  struct Case {
+    const char* what;
+    const char* xdg;  // null: unset
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"set", "/srv/xdg", "/srv/xdg/brumvik/registry.toml"},
+      {"empty", "", "/home/player/.local/share/brumvik/registry.toml"},
+      {"unset", nullptr, "/home/player/.local/share/brumvik/registry.toml"},
+  };
+  setenv("HOME", "/home/player", 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.xdg) {
+      setenv("XDG_DATA_HOME", c.xdg, 1);
+    } else {
+      unsetenv("XDG_DATA_HOME");
+    }
+    EXPECT_EQ(Store::DefaultPath(), c.expected);
+  }
+}
+
+TEST_F(StoreTest, FirstSaveCreatesFolderAndFileAndValuesReadBack) {
+  ASSERT_EQ(Store::DefaultPath(), StorePath());
+  ASSERT_FALSE(fs::exists(root_ / "data"));
+
+  struct IntCase {
+    const char* name;
+    int32_t value;
+  };
+  const IntCase ints[] = {
+      {"Score0", 900}, {"Zero", 0}, {"Negative", -1}, {"Min", INT32_MIN}, {"Max", INT32_MAX},
+  };
+  struct TextCase {
+    const char* name;
+    std::string value;
+  };
+  const TextCase texts[] = {
+      {"Name0", "Игрок 1"},
+      {"Empty", ""},
+      {"Ascii32", Repeat("a", 32)},
+      {"Cyrillic32", Repeat("ж", 32)},  // 64 bytes, 32 characters
+      {"FourByte", "\xF0\x9F\x9A\x97 car"},
+      {"Quote", "say \"hi\" \\ back"},
+  };
+  {
+    Store store(Store::DefaultPath());
+    EXPECT_EQ(store.warning(), "");
+    for (const IntCase& c : ints) EXPECT_TRUE(store.WriteInt(kGame, c.name, c.value)) << c.name;
+    for (const TextCase& c : texts)
+      EXPECT_TRUE(store.WriteString(kGame, c.name, c.value)) << c.name;
+    // Writes stay in memory until Save.
+    EXPECT_FALSE(fs::exists(StorePath()));
+    std::string error;
+    ASSERT_TRUE(store.Save(&error)) << error;
+    EXPECT_EQ(error, "");
+  }
+  ASSERT_TRUE(fs::is_directory(Folder()));
+  const std::string text = ReadFile(StorePath());
+  EXPECT_NE(text.find("[HKEY_CURRENT_USER.Software.Brumvik]"), std::string::npos) << text;
+  EXPECT_NE(text.find("Score0 = 900\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Name0 = \"Игрок 1\"\n"), std::string::npos) << text;
+  // Only the table is left in the folder: no temporary file.
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"registry.toml"});
+
+  Store again(StorePath());
+  EXPECT_EQ(again.warning(), "");
+  EXPECT_TRUE(again.KeyExists(kGame));
+  for (const IntCase& c : ints) {
+    int32_t value = 12345;
+    EXPECT_TRUE(again.ValueExists(kGame, c.name)) << c.name;
+    EXPECT_TRUE(again.ReadInt(kGame, c.name, &value)) << c.name;
+    EXPECT_EQ(value, c.value) << c.name;
+    std::string not_text = "untouched";
+    EXPECT_FALSE(again.ReadString(kGame, c.name, &not_text)) << c.name;
+    EXPECT_EQ(not_text, "untouched");
+  }
+  for (const TextCase& c : texts) {
+    std::string value = "untouched";
+    EXPECT_TRUE(again.ReadString(kGame, c.name, &value)) << c.name;
+    EXPECT_EQ(value, c.value) << c.name;
+    int32_t not_int = 7;
+    EXPECT_FALSE(again.ReadInt(kGame, c.name, &not_int)) << c.name;
+    EXPECT_EQ(not_int, 7);
+  }
+}
+
+TEST_F(StoreTest, KeysAndValuesFollowRegistryRules) {
+  Store store(StorePath());
+  const StoreKey parent = {"HKEY_CURRENT_USER", "Software"};
+  EXPECT_FALSE(store.KeyExists(kGame));
+  EXPECT_TRUE(store.CreateKey(kGame));
+  EXPECT_TRUE(store.KeyExists(kGame));
+  EXPECT_TRUE(store.KeyExists(parent));
+  EXPECT_TRUE(store.CreateKey(kGame));  // opening an existing key
+  EXPECT_FALSE(store.ValueExists(kGame, "Score0"));
+  int32_t value = 3;
+  EXPECT_FALSE(store.ReadInt(kGame, "Score0", &value));
+  EXPECT_EQ(value, 3);
+
+  EXPECT_TRUE(store.WriteInt(kGame, "Score0", 10));
+  EXPECT_TRUE(store.WriteInt(kGame, "Score0", 20));  // replaces
+  EXPECT_TRUE(store.ReadInt(kGame, "Score0", &value));
+  EXPECT_EQ(value, 20);
+  EXPECT_TRUE(store.WriteString(kGame, "Score0", "now text"));  // a value may change type
+  EXPECT_FALSE(store.ReadInt(kGame, "Score0", &value));
+  EXPECT_EQ(value, 20);
+
+  // A key is not a value, a value is not a key, and the root holds no values.
+  EXPECT_FALSE(store.ValueExists(parent, "Brumvik"));
+  EXPECT_FALSE(store.WriteInt(parent, "Brumvik", 1));
+  EXPECT_TRUE(store.KeyExists(kGame));
+  StoreKey through_value = kGame;
+  through_value.push_back("Score0");
+  EXPECT_FALSE(store.CreateKey(through_value));
+  EXPECT_FALSE(store.KeyExists(through_value));
+  EXPECT_FALSE(store.WriteInt(through_value, "X", 1));
+  EXPECT_FALSE(store.CreateKey({}));
+  EXPECT_FALSE(store.KeyExists({}));
+  EXPECT_FALSE(store.WriteInt({}, "X", 1));
+  EXPECT_FALSE(store.ValueExists({}, "HKEY_CURRENT_USER"));
+}
+
+TEST_F(StoreTest, WritingTextThatCouldNotBeReadBackIsRefused) {
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"33 characters", Repeat("ж", 33)},
+      {"10 000 characters", Repeat("a", 10000)},
+      {"control character", "a\x01z"},
+      {"tab", "a\tz"},
+      {"delete", "a\x7Fz"},
+      {"invalid UTF-8", "a\xFFz"},
+      {"cut UTF-8", "\xD0"},
+      {"overlong UTF-8", "\xC0\xAF"},
+      {"surrogate", "\xED\xA0\x80"},
+  };
+  Store store(StorePath());
+  ASSERT_TRUE(store.WriteString(kGame, "Name0", "kept"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(Store::IsReadableString(c.text));
+    EXPECT_FALSE(store.WriteString(kGame, "Name0", c.text));
+    std::string value;
+    EXPECT_TRUE(store.ReadString(kGame, "Name0", &value));
+    EXPECT_EQ(value, "kept");
+  }
+}
+
+enum class Outcome { kMovedAside, kUnreadable, kReadable };
+// Which reads of an unreadable value must fail: a value of the wrong type reads as its own.
+enum class Read { kBoth, kInt, kString };
+
+struct BadFile {
+  const char* what;
+  std::string text;
+  Outcome outcome;
+  const char* name = "";                         // the value looked at (kUnreadable, kReadable)
+  std::optional<int32_t> number = std::nullopt;  // kReadable
+  std::optional<std::string> string = std::nullopt;
+  Read failing = Read::kBoth;  // kUnreadable
+};
+
+const std::string kHeader = "[HKEY_CURRENT_USER.Software.Brumvik]\nGood = 5\n";
+
+TEST_F(StoreTest, BadFilesAreMovedAsideOrTheirValuesAreUnreadable) {
+  const BadFile cases[] = {
+      {"garbage", "\x01\x02 this is no table {{{ \xFF", Outcome::kMovedAside},
+      {"truncated value", kHeader + "Name0 = \"Игр", Outcome::kMovedAside},
+      {"truncated header", "[HKEY_CURRENT_USER.Softw", Outcome::kMovedAside},
+      {"key twice", kHeader + "Good = 6\n", Outcome::kMovedAside},
+      {"invalid UTF-8 in a string", kHeader + "Name0 = \"a\xFF\xFEz\"\n", Outcome::kMovedAside},
+      {"string for a number", kHeader + "Score0 = \"900\"\n", Outcome::kUnreadable, "Score0",
+       std::nullopt, std::nullopt, Read::kInt},
+      {"float", kHeader + "Score0 = 9.5\n", Outcome::kUnreadable, "Score0"},
+      {"boolean", kHeader + "Score0 = true\n", Outcome::kUnreadable, "Score0"},
+      {"array", kHeader + "Score0 = [1, 2]\n", Outcome::kUnreadable, "Score0"},
+      {"number for a string", kHeader + "Name0 = 5\n", Outcome::kUnreadable, "Name0", std::nullopt,
+       std::nullopt, Read::kString},
+      {"2^40", kHeader + "Score0 = 1099511627776\n", Outcome::kUnreadable, "Score0"},
+      {"2^31", kHeader + "Score0 = 2147483648\n", Outcome::kUnreadable, "Score0"},
+      {"-2^31-1", kHeader + "Score0 = -2147483649\n", Outcome::kUnreadable, "Score0"},
+      {"2^31-1", kHeader + "Score0 = 2147483647\n", Outcome::kReadable, "Score0", INT32_MAX},
+      {"-2^31", kHeader + "Score0 = -2147483648\n", Outcome::kReadable, "Score0", INT32_MIN},
+      {"hexadecimal", kHeader + "Score0 = 0x384\n", Outcome::kReadable, "Score0", 900},
+      {"escaped control character", kHeader + "Name0 = \"a\\u0001b\"\n", Outcome::kUnreadable,
+       "Name0"},
+      {"escaped delete", kHeader + "Name0 = \"a\\u007Fb\"\n", Outcome::kUnreadable, "Name0"},
+      {"real tab", kHeader + "Name0 = \"a\tb\"\n", Outcome::kUnreadable, "Name0"},
+      {"10 000 characters", kHeader + "Name0 = \"" + Repeat("a", 10000) + "\"\n",
+       Outcome::kUnreadable, "Name0"},
+      {"33 characters", kHeader + "Name0 = \"" + Repeat("ж", 33) + "\"\n", Outcome::kUnreadable,
+       "Name0"},
+      {"32 characters", kHeader + "Name0 = \"" + Repeat("ж", 32) + "\"\n", Outcome::kReadable,
+       "Name0", std::nullopt, Repeat("ж", 32)},
+      {"literal string", kHeader + "Name0 = 'Игрок 1'\n", Outcome::kReadable, "Name0", std::nullopt,
+       "Игрок 1"},
+  };
+  const std::regex aside_name(R"(registry\.toml\.corrupt-\d{8}-\d{6}(-\d+)?)");
+  for (const BadFile& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Folder());
+    const std::string path = MakeFile(c.text);
+    Store store(path);
+    if (c.outcome == Outcome::kMovedAside) {
+      EXPECT_FALSE(fs::exists(path));
+      const std::vector<std::string> entries = FolderEntries();
+      ASSERT_EQ(entries.size(), 1u);
+      EXPECT_TRUE(std::regex_match(entries[0], aside_name)) << entries[0];
+      const std::string aside = Folder() + "/" + entries[0];
+      EXPECT_EQ(ReadFile(aside), c.text);
+      EXPECT_NE(store.warning().find(path), std::string::npos) << store.warning();
+      EXPECT_NE(store.warning().find(aside), std::string::npos) << store.warning();
+      EXPECT_EQ(store.warning().find('\n'), std::string::npos) << store.warning();
+      // The store starts empty and saving makes a new file, leaving the old one aside.
+      EXPECT_FALSE(store.KeyExists(kGame));
+      ASSERT_TRUE(store.WriteInt(kGame, "Score0", 1));
+      std::string error;
+      EXPECT_TRUE(store.Save(&error)) << error;
+      EXPECT_EQ(ReadFile(aside), c.text);
+      EXPECT_EQ(Store(path).warning(), "");
+      continue;
+    }
+    EXPECT_EQ(store.warning(), "");
+    int32_t good = 0;
+    EXPECT_TRUE(store.ReadInt(kGame, "Good", &good));
+    EXPECT_EQ(good, 5);
+    EXPECT_TRUE(store.ValueExists(kGame, c.name));
+    int32_t number = 77;
+    std::string string = "untouched";
+    const bool number_read = store.ReadInt(kGame, c.name, &number);
+    const bool string_read = store.ReadString(kGame, c.name, &string);
+    if (c.outcome == Outcome::kReadable) {
+      EXPECT_EQ(number_read, c.number.has_value());
+      EXPECT_EQ(string_read, c.string.has_value());
+      if (c.number) {
+        EXPECT_EQ(number, *c.number);
+      }
+      if (c.string) {
+        EXPECT_EQ(string, *c.string);
+      }
+      continue;
+    }
+    if (c.failing != Read::kString) {
+      EXPECT_FALSE(number_read);
+      EXPECT_EQ(number, 77);
+    }
+    if (c.failing != Read::kInt) {
+      EXPECT_FALSE(string_read);
+      EXPECT_EQ(string, "untouched");
+    }
+    // Opening and reading leave the file alone.
+    EXPECT_EQ(ReadFile(path), c.text);
+    // Saving other values keeps the unreadable one as it was; writing it replaces it.
+    ASSERT_TRUE(store.WriteInt(kGame, "Other", 1));
+    std::string error;
+    ASSERT_TRUE(store.Save(&error)) << error;
+    const toml::table before = toml::parse(c.text);
+    const toml::table after = toml::parse_file(path);
+    const StoreKey& k = kGame;
+    std::ostringstream was, is;
+    was << before[k[0]][k[1]][k[2]][c.name];
+    is << after[k[0]][k[1]][k[2]][c.name];
+    EXPECT_NE(was.str(), "");
+    EXPECT_EQ(is.str(), was.str());
+    ASSERT_TRUE(store.WriteInt(kGame, c.name, 42));
+    ASSERT_TRUE(store.Save(&error)) << error;
+    Store reopened(path);
+    EXPECT_TRUE(reopened.ReadInt(kGame, c.name, &number));
+    EXPECT_EQ(number, 42);
+  }
+}
+
+TEST_F(StoreTest, SecondUnparsableFileIsMovedAsideUnderAnotherName) {
+  const std::string first = "garbage one [[[";
+  const std::string second = "garbage two ]]]";
+  Store one(MakeFile(first));
+  Store two(MakeFile(second));
+  EXPECT_NE(one.warning(), "");
+  EXPECT_NE(two.warning(), "");
+  std::vector<std::string> contents;
+  for (const std::string& name : FolderEntries())
+    contents.push_back(ReadFile(Folder() + "/" + name));
+  std::sort(contents.begin(), contents.end());
+  EXPECT_EQ(contents, (std::vector<std::string>{first, second}));
+}
+
+// Saving to `path` fails with one line naming it, writes nothing, and the values stay readable.
+void ExpectSaveFailsAndValuesStay(const std::string& path) {
+  Store store(path);
+  ASSERT_TRUE(store.WriteInt(kGame, "Score0", 900));
+  ASSERT_TRUE(store.WriteString(kGame, "Name0", "Игрок 1"));
+  std::string error;
+  EXPECT_FALSE(store.Save(&error));
+  EXPECT_NE(error.find(path), std::string::npos) << error;
+  EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  EXPECT_FALSE(fs::exists(path));
+  int32_t score = 0;
+  std::string name;
+  EXPECT_TRUE(store.ReadInt(kGame, "Score0", &score));
+  EXPECT_EQ(score, 900);
+  EXPECT_TRUE(store.ReadString(kGame, "Name0", &name));
+  EXPECT_EQ(name, "Игрок 1");
+}
+
+TEST_F(StoreTest, ReadOnlyFolderFailsTheSaveAndKeepsValuesInMemory) {
+  const std::string locked = (root_ / "locked").string();
+  fs::create_directories(locked);
+  chmod(locked.c_str(), 0555);
+  if (access(locked.c_str(), W_OK) == 0) {
+    GTEST_SKIP() << "this user writes into read-only folders anyway (root)";
+  }
+  const struct {
+    const char* what;
+    std::string path;
+  } cases[] = {
+      {"read-only folder", locked + "/registry.toml"},
+      {"read-only parent of a missing folder", locked + "/brumvik/registry.toml"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExpectSaveFailsAndValuesStay(c.path);
+  }
+  // The store goes on working: it saves once the folder can be written.
+  Store store(cases[0].path);
+  ASSERT_TRUE(store.WriteInt(kGame, "Score0", 900));
+  std::string error;
+  EXPECT_FALSE(store.Save(&error));
+  chmod(locked.c_str(), 0755);
+  EXPECT_TRUE(store.Save(&error)) << error;
+  int32_t score = 0;
+  EXPECT_TRUE(Store(cases[0].path).ReadInt(kGame, "Score0", &score));
+  EXPECT_EQ(score, 900);
+}
+
+// A table that exists but cannot be read is never saved over: the store works in memory only.
+TEST_F(StoreTest, TableThatCannotBeReadIsNeverSavedOver) {
+  fs::create_directories(StorePath() + "/inside");  // a folder where the file should be
+  Store store(StorePath());
+  EXPECT_NE(store.warning().find(StorePath()), std::string::npos) << store.warning();
+  EXPECT_EQ(store.warning().find('\n'), std::string::npos) << store.warning();
+  ASSERT_TRUE(store.WriteInt(kGame, "Score0", 900));
+  std::string error;
+  EXPECT_FALSE(store.Save(&error));
+  EXPECT_NE(error.find(StorePath()), std::string::npos) << error;
+  EXPECT_TRUE(fs::is_directory(StorePath() + "/inside"));
+  int32_t score = 0;
+  EXPECT_TRUE(store.ReadInt(kGame, "Score0", &score));
+  EXPECT_EQ(score, 900);
+}
+
+// An unparsable table that cannot be moved aside (its folder is read-only) stays as it is.
+TEST_F(StoreTest, UnparsableTableThatCannotBeMovedIsNeverSavedOver) {
+  const std::string garbage = "no table here ]]]";
+  const std::string path = MakeFile(garbage);
+  chmod(Folder().c_str(), 0555);
+  if (access(Folder().c_str(), W_OK) == 0) {
+    GTEST_SKIP() << "this user writes into read-only folders anyway (root)";
+  }
+  Store store(path);
+  EXPECT_NE(store.warning().find(path), std::string::npos) << store.warning();
+  ASSERT_TRUE(store.WriteInt(kGame, "Score0", 900));
+  std::string error;
+  EXPECT_FALSE(store.Save(&error));
+  EXPECT_NE(error.find(path), std::string::npos) << error;
+  chmod(Folder().c_str(), 0755);
+  EXPECT_FALSE(store.Save(&error));  // even once the folder could be written
+  EXPECT_EQ(ReadFile(path), garbage);
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"registry.toml"});
+}
+
+// Unlike a read-only folder, this one fails for every user, root included.
+TEST_F(StoreTest, FileWhereTheFolderShouldBeFailsTheSave) {
+  const std::string plain = (root_ / "plain-file").string();
+  WriteFile(plain, "not a folder");
+  const struct {
+    const char* what;
+    std::string path;
+  } cases[] = {
+      {"file as the folder", plain + "/registry.toml"},
+      {"file as a parent folder", plain + "/brumvik/registry.toml"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExpectSaveFailsAndValuesStay(c.path);
+  }
+  EXPECT_EQ(ReadFile(plain), "not a folder");
+}
+
+// A save that runs out of room (a full disk; here a file size limit in a child process) fails
+// with a message, leaves the old file whole and no temporary file behind.
+TEST_F(StoreTest, SaveThatRunsOutOfRoomLeavesTheOldFile) {
+  const std::string old_text = kHeader + "Name0 = \"old\"\n";
+  const std::string path = MakeFile(old_text);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit = {16, 16};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    Store store(path);
+    for (int i = 0; i < 20; ++i) store.WriteString(kGame, "Name" + std::to_string(i), "new");
+    std::string error;
+    const bool saved = store.Save(&error);
+    std::string name;
+    const bool kept = store.ReadString(kGame, "Name5", &name) && name == "new";
+    const bool message = error.find(path) != std::string::npos;
+    _exit(!saved && kept && message ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadFile(path), old_text);
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"registry.toml"});
+}
+
+TEST_F(StoreTest, LastOfTwoStoresSavingWins) {
+  Store first(StorePath());
+  Store second(StorePath());
+  ASSERT_TRUE(first.WriteInt(kGame, "Score0", 1));
+  ASSERT_TRUE(second.WriteInt(kGame, "Score0", 2));
+  std::string error;
+  ASSERT_TRUE(first.Save(&error)) << error;
+  ASSERT_TRUE(second.Save(&error)) << error;
+  int32_t score = 0;
+  EXPECT_TRUE(Store(StorePath()).ReadInt(kGame, "Score0", &score));
+  EXPECT_EQ(score, 2);
+  ASSERT_TRUE(first.Save(&error)) << error;
+  EXPECT_TRUE(Store(StorePath()).ReadInt(kGame, "Score0", &score));
+  EXPECT_EQ(score, 1);
+}
+
+TEST_F(StoreTest, OpeningRemovesTemporaryFilesOfDeadProcessesOnly) {
+  const pid_t dead = fork();
+  ASSERT_GE(dead, 0);
+  if (dead == 0) _exit(0);
+  ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+  const std::string dead_temp = "registry.toml.tmp-" + std::to_string(dead) + "-0";
+  const std::string live_temp = "registry.toml.tmp-" + std::to_string(getpid()) + "-0";
+  MakeFile(kHeader);
+  for (const std::string& name : {dead_temp, live_temp, std::string("notes.txt")}) {
+    WriteFile(Folder() + "/" + name, "half a tab");
+  }
+  Store store(StorePath());
+  EXPECT_EQ(store.warning(), "");
+  std::vector<std::string> entries = FolderEntries();
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (std::vector<std::string>{"notes.txt", "registry.toml", live_temp}));
+}
+
+// Two tables a child process saves in turn: every value 1, then every value 2.
+void WriteTable(Store* store, int32_t value) {
+  for (int i = 0; i < 10; ++i) {
+    store->WriteInt(kGame, "Score" + std::to_string(i), value);
+    store->WriteString(kGame, "Name" + std::to_string(i), "Игрок " + std::to_string(value));
+  }
+}
+
+// Which table the file holds: 1, 2, or 0 for anything else.
+int WhichTable(const std::string& path) {
+  toml::table table;
+  try {
+    table = toml::parse_file(path);
+  } catch (const toml::parse_error&) {
+    return 0;
+  }
+  for (int value : {1, 2}) {
+    toml::table expected;
+    auto& game = *expected.emplace<toml::table>("HKEY_CURRENT_USER")
+                      .first->second.as_table()
+                      ->emplace<toml::table>("Software")
+                      .first->second.as_table()
+                      ->emplace<toml::table>("Brumvik")
+                      .first->second.as_table();
+    for (int i = 0; i < 10; ++i) {
+      game.insert_or_assign("Score" + std::to_string(i), value);
+      game.insert_or_assign("Name" + std::to_string(i), "Игрок " + std::to_string(value));
+    }
+    if (table == expected) return value;
+  }
+  return 0;
+}
+
+TEST_F(StoreTest, KilledWhileSavingLeavesOneWholeTable) {
+  Store a(StorePath());
+  Store b(StorePath());
+  WriteTable(&a, 1);
+  WriteTable(&b, 2);
+  std::mt19937 random(20261215);
+  std::uniform_int_distribution<int> pause_us(0, 4000);
+  bool saved_once = false;
+  int seen[3] = {0, 0, 0};
+  int killed_mid_save = 0;  // rounds that left a temporary file
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // Each round starts with the other table, so both show up whatever the timing.
+      Store* first = round % 2 ? &b : &a;
+      Store* second = round % 2 ? &a : &b;
+      std::string error;
+      for (;;) {
+        first->Save(&error);
+        second->Save(&error);
+      }
+    }
+    usleep(static_cast<useconds_t>(pause_us(random)));
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    if (!fs::exists(StorePath())) {
+      ASSERT_FALSE(saved_once) << "the table vanished";
+      continue;
+    }
+    saved_once = true;
+    const int which = WhichTable(StorePath());
+    ASSERT_NE(which, 0) << ReadFile(StorePath());
+    ++seen[which];
+    // Every other file in the folder is a temporary one, never named like the table.
+    for (const std::string& name : FolderEntries()) {
+      if (name == "registry.toml") continue;
+      EXPECT_EQ(name.rfind("registry.toml.tmp-", 0), 0u) << name;
+      ++killed_mid_save;
+    }
+    // Opening reads the table, not a temporary file, and clears the dead child's leftovers.
+    Store reader(StorePath());
+    EXPECT_EQ(reader.warning(), "");
+    int32_t score = 0;
+    EXPECT_TRUE(reader.ReadInt(kGame, "Score9", &score));
+    EXPECT_EQ(score, which);
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"registry.toml"});
+  }
+  RecordProperty("table_a_seen", seen[1]);
+  RecordProperty("table_b_seen", seen[2]);
+  RecordProperty("killed_mid_save", killed_mid_save);
+}
+
+}  // namespace
+}  // namespace platform

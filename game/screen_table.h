@@ -27,9 +27,9 @@ const TScreen* ScreenOf(TMyGameMode mode);
 // The order in which the screens' blocks see a key event. A block that switches screens
 // changes what the later blocks of the same event see: the title lists the records screen
 // before itself, so the key that leaves the records table does not act on the title too.
-inline constexpr TMyGameMode kKeyDownOrder[] = {_gmTitle, _gmSelect,   _gmPlay,    _gmEnterName,
+inline constexpr TMyGameMode kKeyDownOrder[] = {_gmTitle, _gmSelect,   _gmPlay,   _gmEnterName,
                                                 _gmAsk,   _gmTalmoren, _gmRecords};
 inline constexpr TMyGameMode kKeyPressOrder[] = {_gmRecords,   _gmAsk,  _gmSelect,  _gmTitle,
                                                  _gmEnterName, _gmPlay, _gmTalmoren};
-inline constexpr TMyGameMode kKeyUpOrder[] = {_gmTitle,     _gmEnterName, _gmAsk,    _gmSelect,
+inline constexpr TMyGameMode kKeyUpOrder[] = {_gmTitle,    _gmEnterName, _gmAsk,    _gmSelect,
                                               _gmTalmoren, _gmPlay,      _gmRecords};

@@ -50,8 +50,8 @@ class Assets {
   const std::string& LoadError() const { return load_error_; }
 
  private:
-  friend std::unique_ptr<Assets> LoadAssets(const std::string&, const std::string&,
-                                            std::string*, Decode);
+  friend std::unique_ptr<Assets> LoadAssets(const std::string&, const std::string&, std::string*,
+                                            Decode);
   void DecodePictures();  // the worker
 
   std::string folder_;

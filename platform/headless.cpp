@@ -19,16 +19,17 @@ bool IsMouseButton(int virtual_key) {
 
 char16_t TypedCharacter(int key, bool shift) {
   if (key >= 'A' && key <= 'Z') return static_cast<char16_t>(shift ? key : key - 'A' + 'a');
-  if (key >= '0' && key <= '9') return shift ? u")!@#$%^&*("[key - '0'] : static_cast<char16_t>(key);
+  if (key >= '0' && key <= '9')
+    return shift ? u")!@#$%^&*("[key - '0'] : static_cast<char16_t>(key);
   if (key >= 0x60 && key <= 0x69) return static_cast<char16_t>('0' + key - 0x60);  // keypad
   struct Typed {
     int key;
     char16_t plain, shifted;
   };
   static constexpr Typed kTyped[] = {
-      {vk::kSpace, u' ', u' '}, {0x6A, u'*', u'*'}, {0x6B, u'+', u'+'}, {0x6D, u'-', u'-'},
-      {0x6E, u'.', u'.'},       {0x6F, u'/', u'/'}, {0xBA, u';', u':'}, {0xBB, u'=', u'+'},
-      {0xBC, u',', u'<'},       {0xBD, u'-', u'_'}, {0xBE, u'.', u'>'}, {0xBF, u'/', u'?'},
+      {vk::kSpace, u' ', u' '}, {0x6A, u'*', u'*'}, {0x6B, u'+', u'+'},  {0x6D, u'-', u'-'},
+      {0x6E, u'.', u'.'},       {0x6F, u'/', u'/'}, {0xBA, u';', u':'},  {0xBB, u'=', u'+'},
+      {0xBC, u',', u'<'},       {0xBD, u'-', u'_'}, {0xBE, u'.', u'>'},  {0xBF, u'/', u'?'},
       {0xC0, u'`', u'~'},       {0xDB, u'[', u'{'}, {0xDC, u'\\', u'|'}, {0xDD, u']', u'}'},
       {0xDE, u'\'', u'"'},
   };

@@ -162,12 +162,14 @@ void SdlWindow::Dispatch(HostClient* client, const SDL_Event& e, bool* exposed) 
       break;
     case SDL_KEYDOWN:
       if (!client) break;
-      if (const int key = VirtualKeyFromScancode(e.key.keysym.scancode, e.key.keysym.mod & KMOD_NUM))
+      if (const int key =
+              VirtualKeyFromScancode(e.key.keysym.scancode, e.key.keysym.mod & KMOD_NUM))
         SendKeyDown(*client, key);
       break;
     case SDL_KEYUP:
       if (!client) break;
-      if (const int key = VirtualKeyFromScancode(e.key.keysym.scancode, e.key.keysym.mod & KMOD_NUM))
+      if (const int key =
+              VirtualKeyFromScancode(e.key.keysym.scancode, e.key.keysym.mod & KMOD_NUM))
         client->KeyUp(key);
       break;
     case SDL_TEXTINPUT: {

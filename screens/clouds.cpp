@@ -21,8 +21,7 @@ constexpr CloudKind kKinds[5] = {{"texCloud1", 256, 1},
 }  // namespace
 
 void TCloudObjects::GenerateClouds() {
-  platform::Sprite* const sprites[4] = {Form1->Cloud1, Form1->Cloud2, Form1->Cloud3,
-                                        Form1->Cloud4};
+  platform::Sprite* const sprites[4] = {Form1->Cloud1, Form1->Cloud2, Form1->Cloud3, Form1->Cloud4};
   for (int idx = 0; idx < 4; ++idx) Clouds[idx].CloudSprite = sprites[idx];
   for (int idx = 0; idx < 4; ++idx) {
     GenerateNextCloud(idx);
@@ -49,7 +48,8 @@ void TCloudObjects::ProceedClouds(float DelTime) {
   for (int idx = 0; idx < 4; ++idx) {
     if (!Clouds[idx].CloudSprite) continue;  // not drawn yet: the title draws them
     platform::Sprite& s = *Clouds[idx].CloudSprite;
-    s.position.x = static_cast<float>(s.position.x - static_cast<double>(Clouds[idx].Speed) * DelTime);
+    s.position.x =
+        static_cast<float>(s.position.x - static_cast<double>(Clouds[idx].Speed) * DelTime);
     if (s.position.x < -s.width / 2) GenerateNextCloud(idx);
   }
 }

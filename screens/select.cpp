@@ -5,6 +5,7 @@
 #include "game/form.h"
 #include "game/key_lock.h"
 #include "game/my_game.h"
+#include "game/pulse.h"
 #include "platform/material_library.h"
 
 void TSelectObject::Proceed(float DelTime) {
@@ -14,23 +15,7 @@ void TSelectObject::Proceed(float DelTime) {
 
 void TSelectObject::PulseCar(float DelTime) {
   platform::Sprite& car = SelectIndex == 0 ? *Form1->SelGreen : *Form1->SelOrange;
-  const double step = 0.8 * DelTime;
-  // One direction per frame: a turn at a bound takes effect on the next frame.
-  if (CarPulseDir == 0) {
-    CarPulseScale = static_cast<float>(CarPulseScale - step);
-    if (CarPulseScale <= 0.95f) {
-      CarPulseDir = 1;
-      CarPulseScale = 0.95f;
-    }
-  } else if (CarPulseDir == 1) {
-    CarPulseScale = static_cast<float>(CarPulseScale + step);
-    if (CarPulseScale >= 1.2f) {
-      CarPulseDir = 0;
-      CarPulseScale = 1.2f;
-    }
-  } else {
-    return;
-  }
+  if (!Pulse(CarPulseDir, CarPulseScale, DelTime)) return;
   car.width = static_cast<float>(static_cast<double>(Width) * CarPulseScale);
   car.height = static_cast<float>(static_cast<double>(Height) * CarPulseScale);
 }

@@ -5,6 +5,7 @@
 #include "game/form.h"
 #include "game/key_lock.h"
 #include "game/my_game.h"
+#include "game/pulse.h"
 
 void TTitleObject::Proceed(float DelTime) {
   PulseTitle(DelTime);
@@ -12,23 +13,7 @@ void TTitleObject::Proceed(float DelTime) {
 }
 
 void TTitleObject::PulseTitle(float DelTime) {
-  const double step = 0.8 * DelTime;
-  // One direction per frame: a turn at a bound takes effect on the next frame.
-  if (TitlePulseDir == 0) {
-    TitlePulseScale = static_cast<float>(TitlePulseScale - step);
-    if (TitlePulseScale <= 0.95f) {
-      TitlePulseDir = 1;
-      TitlePulseScale = 0.95f;
-    }
-  } else if (TitlePulseDir == 1) {
-    TitlePulseScale = static_cast<float>(TitlePulseScale + step);
-    if (TitlePulseScale >= 1.2f) {
-      TitlePulseDir = 0;
-      TitlePulseScale = 1.2f;
-    }
-  } else {
-    return;
-  }
+  if (!Pulse(TitlePulseDir, TitlePulseScale, DelTime)) return;
   Form1->GameTitle->width = static_cast<float>(static_cast<double>(Width) * TitlePulseScale);
   Form1->GameTitle->height = static_cast<float>(static_cast<double>(Height) * TitlePulseScale);
 }
@@ -96,8 +81,7 @@ void EnterTitle() {
                     real(H / 10.0 * 8.8)};
   start.width = guide.width;
   start.height = guide.width;
-  start.position = {real((house2.position.x + flower.position.x) / 2.0 - D / 5),
-                    guide.position.y};
+  start.position = {real((house2.position.x + flower.position.x) / 2.0 - D / 5), guide.position.y};
   f.Version->position = {real(W), real(H)};
 }
 

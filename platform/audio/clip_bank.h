@@ -52,7 +52,9 @@ class ClipBank {
 
   int Count() const { return static_cast<int>(clips_.size()); }
   // True once the clip's samples may be read; from any thread.
-  bool Ready(int clip) const { return ready_[static_cast<std::size_t>(clip)].load(std::memory_order_acquire); }
+  bool Ready(int clip) const {
+    return ready_[static_cast<std::size_t>(clip)].load(std::memory_order_acquire);
+  }
   // The converted clip; only once Ready(clip).
   const Clip& Get(int clip) const { return clips_[static_cast<std::size_t>(clip)]; }
   bool Looped(int clip) const { return looped_[static_cast<std::size_t>(clip)]; }
@@ -80,8 +82,8 @@ class ClipBank {
 
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
-  bool start_ = false;    // guarded by mutex_
-  bool cancel_ = false;   // guarded by mutex_
+  bool start_ = false;   // guarded by mutex_
+  bool cancel_ = false;  // guarded by mutex_
   std::atomic<bool> done_{false};
   std::thread worker_;
 };

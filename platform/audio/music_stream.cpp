@@ -67,8 +67,8 @@ const std::int16_t* MusicStreams::Peek(int slot, int* frames) const {
   const std::uint64_t read = s.read.load(std::memory_order_relaxed);
   const std::uint64_t ready = s.written.load(std::memory_order_acquire) - read;
   const int at = static_cast<int>(read % kRingFrames);
-  *frames = static_cast<int>(std::min<std::uint64_t>({ready, static_cast<std::uint64_t>(*frames),
-                                                      static_cast<std::uint64_t>(kRingFrames - at)}));
+  *frames = static_cast<int>(std::min<std::uint64_t>(
+      {ready, static_cast<std::uint64_t>(*frames), static_cast<std::uint64_t>(kRingFrames - at)}));
   return s.ring.data() + static_cast<std::ptrdiff_t>(at) * s.channels;
 }
 
@@ -129,7 +129,8 @@ void MusicStreams::Fill(Slot& s) {
     s.out.resize(static_cast<std::size_t>((k1 - k0) * ch));
     s.resampler->Run(k0, k1, s.window.data(), first, s.out.data());
     for (std::int64_t k = 0; k < k1 - k0; ++k) {
-      std::int16_t* dst = s.ring.data() + ((written + static_cast<std::uint64_t>(k)) % kRingFrames) * ch;
+      std::int16_t* dst =
+          s.ring.data() + ((written + static_cast<std::uint64_t>(k)) % kRingFrames) * ch;
       for (int c = 0; c < ch; ++c) dst[c] = ToInt16(s.out[static_cast<std::size_t>(k * ch + c)]);
     }
     written += static_cast<std::uint64_t>(k1 - k0);

@@ -28,8 +28,7 @@ class Resampler {
   std::int64_t OutFrames() const { return out_frames_; }
   // The source frames that output frames [k0, k1) read: [*first, *first + *count); the span may
   // reach past either end of the clip.
-  void InputSpan(std::int64_t k0, std::int64_t k1, std::int64_t* first,
-                 std::int64_t* count) const;
+  void InputSpan(std::int64_t k0, std::int64_t k1, std::int64_t* first, std::int64_t* count) const;
   // The clip frame that source frame n stands for (wrapped for a loop), or -1 for silence.
   std::int64_t SourceFrame(std::int64_t n) const;
   // Output frames [k0, k1) into `out`, from `window`: InputSpan's frames, interleaved, each the

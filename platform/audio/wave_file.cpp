@@ -156,8 +156,7 @@ Parsed ParseWave(std::span<const std::uint8_t> bytes, std::size_t total_size,
     pos = body + size + (size & 1);
   }
   if (!data.found && pos + 1 < riff_end) {
-    Fail(label, "file is truncated: incomplete chunk header at byte " + std::to_string(pos),
-         error);
+    Fail(label, "file is truncated: incomplete chunk header at byte " + std::to_string(pos), error);
     return Parsed::kFailed;
   }
   if (!fmt.found) {
@@ -249,7 +248,8 @@ bool ReadWaveFrames(std::FILE* file, const WaveLayout& layout, int first, int co
   const int sample_bytes = layout.format.bits / 8;
   const std::size_t frame_bytes = static_cast<std::size_t>(layout.format.channels) * sample_bytes;
   scratch->resize(frame_bytes * static_cast<std::size_t>(count));
-  if (std::fseek(file, static_cast<long>(layout.data_offset + frame_bytes * first), SEEK_SET) != 0 ||
+  if (std::fseek(file, static_cast<long>(layout.data_offset + frame_bytes * first), SEEK_SET) !=
+          0 ||
       std::fread(scratch->data(), 1, scratch->size(), file) != scratch->size()) {
     return false;
   }

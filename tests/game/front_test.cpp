@@ -82,8 +82,7 @@ TEST(Layout, SelectionAndQuestionAtAnEvenAndAnOddWidth) {
   const struct {
     int width;
     float heading_x, green_x, orange_x;
-  } cases[] = {{1024, 512, 1024 / 3.0f - 30, 1024 / 3.0f * 2 + 30},
-               {1365, 682.5f, 425, 940}};
+  } cases[] = {{1024, 512, 1024 / 3.0f - 30, 1024 / 3.0f * 2 + 30}, {1365, 682.5f, 425, 940}};
   for (const auto& c : cases) {
     HeadlessGame g(c.width, 768, 1);
     g.Frames(6, kFrame);
@@ -247,10 +246,14 @@ TEST(OneKey, RefillsLivesOnEveryScreen) {
   const struct {
     platform::Group* TForm1::*root;  // null: no screen yet
     bool leaves;  // the records screen takes any character, "1" too, back to the title
-  } cases[] = {{nullptr, false},           {&TForm1::SceneTalmoren, false},
-               {&TForm1::SceneTitle, false}, {&TForm1::SceneSelect, false},
-               {&TForm1::SceneAsk, false},   {&TForm1::ScenePlay, false},
-               {&TForm1::SceneRecords, true}, {&TForm1::SceneEnterName, false}};
+  } cases[] = {{nullptr, false},
+               {&TForm1::SceneTalmoren, false},
+               {&TForm1::SceneTitle, false},
+               {&TForm1::SceneSelect, false},
+               {&TForm1::SceneAsk, false},
+               {&TForm1::ScenePlay, false},
+               {&TForm1::SceneRecords, true},
+               {&TForm1::SceneEnterName, false}};
   for (const auto& c : cases) {
     if (c.root) Game.SetScene(g.form().*c.root);
     Game.SelectObject.KeyPressed = Game.TitleObject.KeyPressed = false;

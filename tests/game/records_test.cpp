@@ -24,7 +24,8 @@ TEST_F(Records, InsertionRanksNewAboveEqualAndDropsTheNinth) {
   for (const auto& c : cases) {
     ResetGlobals();
     Game.RecordsObject.LastRecordIndex = -1;
-    for (int i = 0; i < 9; ++i) r_.RecordsTable[i] = {"Игрок " + std::to_string(i + 1), (9 - i) * 100};
+    for (int i = 0; i < 9; ++i)
+      r_.RecordsTable[i] = {"Игрок " + std::to_string(i + 1), (9 - i) * 100};
     EXPECT_EQ(r_.isNewRecord(c.score), c.index >= 0) << c.score;
     r_.InsertNewRecord(c.score, "Новый");
     EXPECT_EQ(r_.LastRecordIndex, c.index) << c.score;
@@ -48,7 +49,8 @@ TEST_F(Records, ColumnsEndEveryLineWithLineFeedThenCarriageReturn) {
             "Игрок 1\n\rИгрок 2\n\rИгрок 3\n\rИгрок 4\n\r\n\rИгрок 5\n\rИгрок 6\n\rИгрок 7\n\r"
             "Игрок 8\n\r");
   EXPECT_EQ(f.RecordNewName->text, "\n\r\n\r\n\r\n\rАня\n\r\n\r\n\r\n\r\n\r");
-  EXPECT_EQ(f.RecordScores->text, "900\n\r800\n\r700\n\r600\n\r500\n\r500\n\r400\n\r300\n\r200\n\r");
+  EXPECT_EQ(f.RecordScores->text,
+            "900\n\r800\n\r700\n\r600\n\r500\n\r500\n\r400\n\r300\n\r200\n\r");
 }
 
 TEST_F(Records, ScreenLayoutAndAnyCharacterReturnsToTheLockedTitle) {

@@ -26,9 +26,10 @@ TEST(ScreenTable, EveryScreenOnceWithItsOwnRootAndEveryKeyOrderComplete) {
   EXPECT_FALSE(modes.count(_gmNone));
   EXPECT_EQ(ScreenOf(_gmNone), nullptr);
   // A screen missing from a handler's order would never see that kind of key.
-  for (const auto& order : {std::set<TMyGameMode>(std::begin(kKeyDownOrder), std::end(kKeyDownOrder)),
-                            std::set<TMyGameMode>(std::begin(kKeyPressOrder), std::end(kKeyPressOrder)),
-                            std::set<TMyGameMode>(std::begin(kKeyUpOrder), std::end(kKeyUpOrder))})
+  for (const auto& order :
+       {std::set<TMyGameMode>(std::begin(kKeyDownOrder), std::end(kKeyDownOrder)),
+        std::set<TMyGameMode>(std::begin(kKeyPressOrder), std::end(kKeyPressOrder)),
+        std::set<TMyGameMode>(std::begin(kKeyUpOrder), std::end(kKeyUpOrder))})
     EXPECT_EQ(order, modes);
 }
 
@@ -58,8 +59,8 @@ TEST(ScreenTable, SwitchingByRootSetsModeMusicAndShowsOneScreen) {
       EXPECT_EQ((f.*s.Root)->visible, f.*s.Root == c.root) << c.root->name();
     EXPECT_EQ(f.SceneClouds->visible, c.clouds) << c.root->name();
     int tracks = 0;
-    for (const char* track : {"menu", "records", "game", "select", "deadMusic", "enternameMusic",
-                              "gameoverMusic"})
+    for (const char* track :
+         {"menu", "records", "game", "select", "deadMusic", "enternameMusic", "gameoverMusic"})
       tracks += g.sound().SoundingInstances(*f.Waves.Find(track));
     EXPECT_EQ(tracks, 1) << c.root->name();
     EXPECT_EQ(g.sound().SoundingInstances(*f.Waves.Find(c.music)), 1) << c.root->name();

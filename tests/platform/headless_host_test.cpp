@@ -1,11 +1,10 @@
 // The headless host delivers keys and frames to the game exactly as the desktop window does.
-#include "platform/headless.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/headless.h"
 #include "platform/keys.h"
 #include "platform/scene.h"
 
@@ -80,8 +79,8 @@ TEST(HeadlessHost, ReleasesCharactersAndFramesInOrder) {
   host.KeyUp(vk::kRight);
   host.KeyUp(vk::kLeftButton);  // a mouse button sends no key-up either
   host.Char(u'й');
-  EXPECT_EQ(game.log, (std::vector<std::string>{Down(0x27), "frame 0.016000", "up 39",
-                                                Char(u'й')}));
+  EXPECT_EQ(game.log,
+            (std::vector<std::string>{Down(0x27), "frame 0.016000", "up 39", Char(u'й')}));
   EXPECT_FALSE(host.IsKeyDown(vk::kRight));
 }
 

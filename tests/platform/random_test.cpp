@@ -27,12 +27,12 @@ TEST(UniformBelow, MapsRawDrawsByTheHighHalfOfTheProduct) {
     uint32_t expected;
     size_t draws;
   } cases[] = {
-      {{kMax}, 10, 9, 1},             // the top of the range maps to n - 1
+      {{kMax}, 10, 9, 1},                     // the top of the range maps to n - 1
       {{(uint64_t{1} << 63) + 1}, 10, 5, 1},  // just past the middle to n / 2
       {{uint64_t{1} << 63}, 7, 3, 1},
-      {{kMax / 3}, 3, 0, 1},          // just below a third
-      {{kMax / 3 + 1}, 3, 1, 1},      // 2^64 / 3 rounded up starts the second value
-      {{12345}, 1, 0, 1},             // one value: nothing to choose
+      {{kMax / 3}, 3, 0, 1},      // just below a third
+      {{kMax / 3 + 1}, 3, 1, 1},  // 2^64 / 3 rounded up starts the second value
+      {{12345}, 1, 0, 1},         // one value: nothing to choose
       // 2^64 mod 3 = 1: the draw whose low half is 0 (only raw 0) favours 0 and is drawn
       // again; the second draw decides.
       {{0, kMax}, 3, 2, 2},

@@ -1,14 +1,19 @@
 #include "game/headless_game.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "game/my_game.h"
 #include "platform/assets.h"
 #include "platform/audio/clip_bank.h"
 #include "platform/font.h"
 #include "platform/random.h"
+#include "screens/records.h"
 
 namespace {
 [[noreturn]] void Die(const std::string& error) {
@@ -39,12 +44,27 @@ std::shared_ptr<const platform::ClipBank> HeadlessGame::SharedClips() {
   return clips;
 }
 
-HeadlessGame::HeadlessGame(int screen_width, int screen_height, uint64_t seed)
-    : host_(SharedAssets().description.window.width, SharedAssets().description.window.height,
+namespace {
+// A folder of its own for a game's high-score file.
+std::string OwnStoreDir() {
+  static int count = 0;
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() /
+      ("brumvik-game-" + std::to_string(getpid()) + "-" + std::to_string(count++));
+  std::filesystem::remove_all(dir);
+  return dir.string();
+}
+}  // namespace
+
+HeadlessGame::HeadlessGame(int screen_width, int screen_height, uint64_t seed,
+                           std::string store_path)
+    : own_store_dir_(store_path.empty() ? OwnStoreDir() : std::string()),
+      host_(SharedAssets().description.window.width, SharedAssets().description.window.height,
             screen_width, screen_height),
       sound_(SharedClips()) {
   sound_.SetPlayLog(&played_);
   ResetGlobals();
+  RecordsStorePath = store_path.empty() ? own_store_dir_ + "/registry.toml" : store_path;
   std::string error;
   form_ = TForm1::Create(host_, SharedAssets(), &sound_, &error);
   if (!form_) Die(error);
@@ -57,6 +77,10 @@ HeadlessGame::HeadlessGame(int screen_width, int screen_height, uint64_t seed)
 HeadlessGame::~HeadlessGame() {
   host_.Attach(nullptr);
   sound_.SetPlayLog(nullptr);
+  if (!own_store_dir_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(own_store_dir_, ignored);
+  }
 }
 
 const std::vector<int>& HeadlessGame::TakePlayed() {

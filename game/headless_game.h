@@ -30,8 +30,10 @@ class HeadlessGame {
 
   // A fresh game: globals reset, the window created and its creation handler run, then the
   // random generator seeded with `seed`. The window opens at the description's size and is
-  // given screen_width x screen_height when start-up maximises it.
-  HeadlessGame(int screen_width, int screen_height, uint64_t seed);
+  // given screen_width x screen_height when start-up maximises it. The high-score table is kept
+  // in `store_path`, or, when it is empty, in a fresh file of the game's own that goes with it:
+  // a headless game never touches the player's table.
+  HeadlessGame(int screen_width, int screen_height, uint64_t seed, std::string store_path = {});
   ~HeadlessGame();
 
   // One frame of the given length; the sound advances by the same time.
@@ -66,6 +68,7 @@ class HeadlessGame {
  private:
   platform::Canvas& CanvasForViewer();
 
+  std::string own_store_dir_;  // removed with the game
   platform::HeadlessHost host_;
   platform::WavePlayer sound_;
   std::unique_ptr<TForm1> form_;

@@ -1,20 +1,78 @@
 // The table of the nine best scores and the records screen with its three columns.
 #include "screens/records.h"
 
+#include <cstdio>
 #include <string>
 
 #include "game/form.h"
 #include "game/key_lock.h"
 #include "game/my_game.h"
+#include "platform/store.h"
 
 namespace {
 constexpr const char* kLineEnd = "\n\r";  // line feed, then carriage return
 }  // namespace
 
-// The stored table arrives with the high-score store; until then the defaults stand.
-void TRecordsObject::LoadRecordsTable() {}
+std::string RecordsStorePath;
 
-void TRecordsObject::SaveRecordsTable() {}
+namespace {
+
+const platform::StoreKey kKey = {"HKEY_CURRENT_USER", "Software", "Brumvik"};
+
+void Tell(const std::string& message) {
+  if (!message.empty()) std::fprintf(stderr, "Brumvik!: %s\n", message.c_str());
+}
+
+std::string StorePath() {
+  return RecordsStorePath.empty() ? platform::Store::DefaultPath() : RecordsStorePath;
+}
+
+}  // namespace
+
+// Stored values replace the defaults; missing ones are stored from the defaults, all in one
+// save. An unreadable value keeps its default here and stays in the file until the next save.
+void TRecordsObject::LoadRecordsTable() {
+  platform::Store store(StorePath());
+  Tell(store.warning());
+  bool missing = false;
+  const auto score = [&](const std::string& name, int* value) {
+    if (store.ValueExists(kKey, name)) {
+      int32_t stored;
+      if (store.ReadInt(kKey, name, &stored)) *value = stored;
+    } else {
+      store.WriteInt(kKey, name, *value);
+      missing = true;
+    }
+  };
+  const auto text = [&](const std::string& name, std::string* value) {
+    if (store.ValueExists(kKey, name)) {
+      store.ReadString(kKey, name, value);
+    } else {
+      store.WriteString(kKey, name, *value);
+      missing = true;
+    }
+  };
+  store.CreateKey(kKey);
+  for (int i = 0; i < 9; ++i) {
+    score("Score" + std::to_string(i), &RecordsTable[i].Score);
+    text("Name" + std::to_string(i), &RecordsTable[i].Name);
+  }
+  text("NameEntered", &Game.EnterNameObject.Name);
+  std::string error;
+  if (missing && !store.Save(&error)) Tell(error + "; the game plays on without saving");
+}
+
+void TRecordsObject::SaveRecordsTable() {
+  platform::Store store(StorePath());
+  Tell(store.warning());
+  for (int i = 0; i < 9; ++i) {
+    store.WriteInt(kKey, "Score" + std::to_string(i), RecordsTable[i].Score);
+    store.WriteString(kKey, "Name" + std::to_string(i), RecordsTable[i].Name);
+  }
+  store.WriteString(kKey, "NameEntered", Game.EnterNameObject.Name);
+  std::string error;
+  if (!store.Save(&error)) Tell(error + "; the game plays on without saving");
+}
 
 bool TRecordsObject::isNewRecord(int Score) const { return Score > RecordsTable[8].Score; }
 

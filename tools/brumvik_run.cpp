@@ -36,7 +36,9 @@
 // digits, F1..F24, NumPad0..NumPad9, Home End PageUp PageDown Insert Delete, the other names in
 // platform/keys.cpp, or a code like 0x25.
 //
-// Usage: brumvik-run SCRIPT [--out DIR] [--audio FILE.wav]
+// Usage: brumvik-run SCRIPT [--out DIR] [--audio FILE.wav] [--store FILE.toml]
+// The high-score table is kept in --store's file (two runs with the same file share it), or in
+// a fresh file of the run's own: a scripted run never touches the player's table.
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -56,11 +58,12 @@ struct Script {
   int width = 1024, height = 768;
   uint64_t seed = 1;
   bool record = false;
+  std::string store;  // the high-score file; empty: a fresh one of the run's own
   std::unique_ptr<HeadlessGame> game;
 
   HeadlessGame& Game() {
     if (!game) {
-      game = std::make_unique<HeadlessGame>(width, height, seed);
+      game = std::make_unique<HeadlessGame>(width, height, seed, store);
       game->RecordAudio(record);
     }
     return *game;
@@ -193,6 +196,8 @@ int main(int argc, char** argv) {
     } else if (arg == "--audio" && i + 1 < argc) {
       audio_path = argv[++i];
       s.record = true;
+    } else if (arg == "--store" && i + 1 < argc) {
+      s.store = argv[++i];
     } else if (script_path.empty() && arg[0] != '-') {
       script_path = arg;
     } else {
@@ -201,7 +206,8 @@ int main(int argc, char** argv) {
     }
   }
   if (script_path.empty()) {
-    std::fprintf(stderr, "usage: brumvik-run SCRIPT [--out DIR] [--audio FILE.wav]\n");
+    std::fprintf(stderr,
+                 "usage: brumvik-run SCRIPT [--out DIR] [--audio FILE.wav] [--store FILE.toml]\n");
     return 2;
   }
   std::ifstream in(script_path);

@@ -1,11 +1,13 @@
 // The table of the nine best scores and the records screen.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "game/headless_game.h"
 #include "game/my_game.h"
 #include "platform/keys.h"
+#include "platform/store.h"
 
 namespace {
 
@@ -68,6 +70,40 @@ TEST_F(Records, ScreenLayoutAndAnyCharacterReturnsToTheLockedTitle) {
   g_.KeyDown('Q');
   EXPECT_EQ(Game.GameMode, _gmTitle);
   EXPECT_TRUE(Game.TitleObject.KeyPressed);
+}
+
+TEST(RecordsStore, FirstRunWritesTheDefaultsAndTheNextRunFindsTheNewRecord) {
+  const std::string dir = testing::TempDir() + "records-store";
+  std::filesystem::remove_all(dir);
+  const std::string path = dir + "/registry.toml";
+  {
+    HeadlessGame g(1024, 768, 1, path);
+    g.Frames(6, 0.016);
+    platform::Store stored(path);
+    const platform::StoreKey key = {"HKEY_CURRENT_USER", "Software", "Brumvik"};
+    int values = 0;
+    for (int i = 0; i < 9; ++i) {
+      int32_t score = 0;
+      std::string name;
+      values += stored.ReadInt(key, "Score" + std::to_string(i), &score);
+      values += stored.ReadString(key, "Name" + std::to_string(i), &name);
+      EXPECT_EQ(score, (9 - i) * 100);
+      EXPECT_EQ(name, "Игрок " + std::to_string(i + 1));
+    }
+    std::string entered = "x";
+    values += stored.ReadString(key, "NameEntered", &entered);
+    EXPECT_EQ(entered, "");
+    EXPECT_EQ(values, 19);
+    Game.EnterNameObject.Name = "Вика";
+    Game.RecordsObject.InsertNewRecord(750, "Вика");
+  }
+  HeadlessGame again(1024, 768, 1, path);
+  again.Frames(6, 0.016);
+  EXPECT_EQ(Game.RecordsObject.RecordsTable[2].Name, "Вика");
+  EXPECT_EQ(Game.RecordsObject.RecordsTable[2].Score, 750);
+  EXPECT_EQ(Game.RecordsObject.RecordsTable[8].Score, 200);
+  EXPECT_EQ(Game.RecordsObject.LastRecordIndex, -1) << "a new run starts without a highlight";
+  EXPECT_EQ(Game.EnterNameObject.Name, "") << "and with an empty name";
 }
 
 }  // namespace

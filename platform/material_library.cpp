@@ -25,14 +25,6 @@ void MaterialLibrary::ReleasePixels(size_t i) {
   std::vector<uint8_t>().swap(pixels);
 }
 
-bool MaterialLibrary::Add(std::string name, std::string path, bool transparent,
-                          std::string* error) {
-  Declare(std::move(name), std::move(path), transparent);
-  if (Decode(materials_.size() - 1, error)) return true;
-  materials_.pop_back();
-  return false;
-}
-
 const Material* MaterialLibrary::Find(std::string_view name) const {
   for (const auto& m : materials_) {
     if (m->name == name) return m.get();

@@ -29,8 +29,6 @@ class MaterialLibrary {
   // Decodes the picture of material i; false with a message naming the file when it is missing
   // or corrupt. Call once per material, from one thread; others see it through Ready().
   bool Decode(size_t i, std::string* error);
-  // Declares and decodes at once.
-  bool Add(std::string name, std::string path, bool transparent, std::string* error);
 
   // nullptr when no material has this name.
   const Material* Find(std::string_view name) const;

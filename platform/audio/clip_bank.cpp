@@ -14,8 +14,7 @@ std::int16_t ToInt16(float x) {
   return static_cast<std::int16_t>(std::clamp(scaled, -32768.0f, 32767.0f));
 }
 
-}  // namespace
-
+// Converts decoded sound to the bank's format.
 ClipBank::Clip ConvertClip(const WaveData& data, bool looped) {
   ClipBank::Clip clip;
   clip.channels = data.format.channels;
@@ -27,6 +26,8 @@ ClipBank::Clip ConvertClip(const WaveData& data, bool looped) {
   clip.frames = static_cast<int>(clip.samples.size()) / clip.channels;
   return clip;
 }
+
+}  // namespace
 
 ClipBank::ClipBank(const WaveList& waves, Start start)
     : clips_(static_cast<std::size_t>(waves.Count())),

@@ -88,7 +88,4 @@ class ClipBank {
   std::thread worker_;
 };
 
-// Converts decoded sound to the bank's format (exposed for the benchmarks).
-ClipBank::Clip ConvertClip(const WaveData& data, bool looped);
-
 }  // namespace platform

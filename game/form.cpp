@@ -5,6 +5,7 @@
 #include "game/my_game.h"
 #include "platform/assets.h"
 #include "platform/host.h"
+#include "race/bonuses.h"
 
 TForm1* Form1 = nullptr;
 
@@ -33,6 +34,8 @@ TForm1::~TForm1() {
 }
 
 bool TForm1::Active() const { return Window.IsActive(); }
+
+int TForm1::Height() const { return Window.OuterHeight(); }
 
 void TForm1::Close() { Window.Close(); }
 
@@ -63,6 +66,22 @@ bool BindOne(const std::multimap<std::string_view, platform::Node*>& all, const 
   return true;
 }
 
+// Sprites named prefix1, prefix2, ... among the direct children of a group.
+template <size_t N>
+bool BindFamily(const platform::Group& group, const char* prefix, platform::Sprite* (&sprites)[N],
+                std::string* error) {
+  for (size_t i = 0; i < N; ++i) {
+    const std::string name = prefix + std::to_string(i + 1);
+    platform::Node* node = group.FindChild(name);
+    if (!node || node->kind() != platform::NodeKind::Sprite) {
+      *error = "scene node '" + name + "' is not a sprite under '" + group.name() + "'";
+      return false;
+    }
+    sprites[i] = static_cast<platform::Sprite*>(node);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool TForm1::Bind(std::string* error) {
@@ -81,6 +100,13 @@ bool TForm1::Bind(std::string* error) {
 #undef FORM1_SPRITE
 #undef FORM1_TEXT
 #undef FORM1_BIND
+  if (!BindFamily(*PlayRockDummy, "Rock", rocks_, error) ||
+      !BindFamily(*PlayBackDummy, "Domiki", domiki_, error) ||
+      !BindFamily(*PlayHUDDummy, "Life", lives_, error))
+    return false;
+  // Enough room that bonuses coming and going do not allocate.
+  BonusDummy->ReserveChildren(64);
+  SpareBonuses.reserve(64);
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "game/form_nodes.h"
 #include "platform/scene.h"
@@ -18,6 +19,8 @@ class MaterialLibrary;
 class WaveList;
 class WavePlayer;
 }  // namespace platform
+
+class TBonus;
 
 // The viewer: the size every layout formula uses, fixed at start-up.
 struct TViewer {
@@ -49,10 +52,20 @@ class TForm1 {
   void MusicStop(std::string_view name);                       // game/sound.cpp
   void FormKeyPress(char16_t Key);                             // game/keyboard.cpp
   void SetCar(int CarNum);                                     // race/car.cpp
-  void AddLife();                                              // race/race.cpp
+  void AddLife();                                              // race/bonuses.cpp
 
   bool Active() const;
   void Close();
+  // The window's outer height (FH): the drawable area plus the frame's borders where the
+  // window manager reports them.
+  int Height() const;
+
+  // The numbered families, found by name under their groups once, when the window is made:
+  // Rock1..3 under PlayRockDummy, Domiki1..6 under PlayBackDummy, Life1..3 under PlayHUDDummy.
+  // nullptr for a number outside the family.
+  platform::Sprite* RockSprite(int i) const { return 1 <= i && i <= 3 ? rocks_[i - 1] : nullptr; }
+  platform::Sprite* DomikSprite(int i) const { return 1 <= i && i <= 6 ? domiki_[i - 1] : nullptr; }
+  platform::Sprite* LifeIcon(int n) const { return 1 <= n && n <= 3 ? lives_[n - 1] : nullptr; }
 
   platform::Host& Window;
   std::unique_ptr<platform::Group> GLScene1;  // the scene root
@@ -72,10 +85,17 @@ class TForm1 {
   FORM1_TEXTS(FORM1_FIELD)
 #undef FORM1_FIELD
 
+  // Bonus sprites taken off the road, kept to serve as the next ones (race/bonuses.cpp).
+  std::vector<std::unique_ptr<TBonus>> SpareBonuses;
+
  private:
   TForm1(platform::Host& window, const platform::Assets& assets, platform::WavePlayer* sound);
   bool Bind(std::string* error);
   void PollRaceControls();  // game/frame.cpp
+
+  platform::Sprite* rocks_[3] = {};
+  platform::Sprite* domiki_[6] = {};
+  platform::Sprite* lives_[3] = {};
 };
 
 // The main window; set by TForm1::Create, cleared when it is destroyed.

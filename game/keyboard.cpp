@@ -24,8 +24,7 @@ void TForm1::FormKeyPress(char16_t Key) {
   // Any screen: "1" fills the lives.
   if (Key == u'1') {
     Game.Lifes = 3;
-    for (const char* name : {"Life1", "Life2", "Life3"})
-      PlayHUDDummy->FindChild(name)->visible = true;
+    for (int n = 1; n <= 3; ++n) LifeIcon(n)->visible = true;
     SoundPlay("nameentered");
   }
   Route(&TScreen::KeyPress, Key, kKeyPressOrder);

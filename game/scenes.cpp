@@ -31,16 +31,12 @@ const TScreen kScreens[7] = {
      [](float DelTime) { Game.SelectObject.Proceed(DelTime); },
      SelectKeyDown, SelectKeyPress, nullptr},
     {&TForm1::ScenePlay, _gmPlay, "game",
-     [] {
-       Game.GameModeTimer = 0;
-       Game.PlayMode = _pmAppear;
-       Form1->SceneClouds->visible = true;
-     },
+     EnterPlay,
      [](float DelTime) {
        Game.CloudObjects.ProceedClouds(DelTime);
        Game.PlayObject.ProceedAllMoving(DelTime);
      },
-     nullptr, nullptr, nullptr},
+     PlayKeyDown, PlayKeyPress, nullptr},
     {&TForm1::SceneRecords, _gmRecords, "records",
      EnterRecords,
      nullptr,

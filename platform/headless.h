@@ -51,6 +51,7 @@ class HeadlessHost : public Host {
   }
   int ClientWidth() const override { return client_w_; }
   int ClientHeight() const override { return client_h_; }
+  int OuterHeight() const override { return client_h_ + frame_height; }
   bool IsKeyDown(int virtual_key) const override {
     return virtual_key > 0 && virtual_key < 256 && held[static_cast<size_t>(virtual_key)];
   }
@@ -59,6 +60,7 @@ class HeadlessHost : public Host {
   bool active = true;
   bool maximized = false;
   bool closed = false;
+  int frame_height = 0;  // title bar and borders together; none unless a test gives some
   std::bitset<256> held;
 
  private:

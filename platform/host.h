@@ -17,6 +17,9 @@ class Host {
   // The drawable area in pixels.
   virtual int ClientWidth() const = 0;
   virtual int ClientHeight() const = 0;
+  // The height of the whole window: the drawable area plus the frame's top and bottom borders
+  // as the window manager reports them; just the drawable area where it reports none.
+  virtual int OuterHeight() const = 0;
   // True while the key or mouse button (a virtual-key code) is held at the moment of the call.
   virtual bool IsKeyDown(int virtual_key) const = 0;
   // Ends the loop after the current frame.

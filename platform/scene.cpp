@@ -24,6 +24,16 @@ bool Node::DestroyChild(Node* node) {
   return true;
 }
 
+std::unique_ptr<Node> Node::DetachChild(Node* node) {
+  auto it = std::find_if(children_.begin(), children_.end(),
+                         [node](const auto& c) { return c.get() == node; });
+  if (it == children_.end()) return nullptr;
+  std::unique_ptr<Node> detached = std::move(*it);
+  children_.erase(it);
+  detached->parent_ = nullptr;
+  return detached;
+}
+
 bool Node::IsShown() const {
   for (const Node* n = this; n; n = n->parent_) {
     if (!n->visible) return false;

@@ -55,6 +55,11 @@ class Node {
   void AddChild(std::unique_ptr<Node> node);
   // Removes and destroys a direct child; false when it is not a child of this node.
   bool DestroyChild(Node* node);
+  // Removes a direct child and hands it back, so its memory can serve again; null when it is
+  // not a child of this node.
+  std::unique_ptr<Node> DetachChild(Node* node);
+  // Room for this many children without allocating.
+  void ReserveChildren(size_t count) { children_.reserve(count); }
 
   // True when this node and every ancestor is visible.
   bool IsShown() const;

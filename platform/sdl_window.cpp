@@ -142,6 +142,12 @@ int SdlWindow::ClientHeight() const {
   return h;
 }
 
+int SdlWindow::OuterHeight() const {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) top = bottom = 0;
+  return ClientHeight() + top + bottom;
+}
+
 bool SdlWindow::IsKeyDown(int virtual_key) const {
   const Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
   if (virtual_key == vk::kLeftButton) return buttons & SDL_BUTTON_LMASK;

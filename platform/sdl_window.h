@@ -36,6 +36,7 @@ class SdlWindow : public Host {
   void Maximize() override;
   int ClientWidth() const override;
   int ClientHeight() const override;
+  int OuterHeight() const override;
   bool IsKeyDown(int virtual_key) const override;
   void Close() override { closing_ = true; }
 

@@ -1,12 +1,85 @@
-// The player's car.
+// The player's car: a body and two wheels that follow it, dressed as the green or the orange
+// car, spinning with the road and jumping on a parabola.
+#include <cmath>
+#include <string_view>
+
 #include "game/constants.h"
 #include "game/form.h"
 #include "game/my_game.h"
+#include "platform/material_library.h"
+
+namespace {
+
+// A car's pictures and where its wheel centres sit on the body, in body-picture pixels (the
+// body picture is 512 wide) from the body's centre.
+struct TCarLook {
+  std::string_view Body, Rear, Forw;
+  platform::Vec2 RearAt, ForwAt;
+};
+
+constexpr TCarLook kGreen = {"texGreenBody", "texGreenRear", "texGreenForw", {-124, 96}, {131, 79}};
+constexpr TCarLook kOrange = {
+    "texOrangeBody", "texOrangeRear", "texOrangeForw", {-97, 96}, {72, 104}};
+
+void PlaceWheels(const TCarLook& look) {
+  TForm1& f = *Form1;
+  const platform::Vec2 body = f.CarBody->position;
+  const float Edinica = f.CarBody->width / 512;
+  f.RearWheel->position = {body.x + look.RearAt.x * Edinica, body.y + look.RearAt.y * Edinica};
+  f.ForwWheel->position = {body.x + look.ForwAt.x * Edinica, body.y + look.ForwAt.y * Edinica};
+}
+
+}  // namespace
+
+void TForm1::SetCar(int CarNum) {
+  const float H = static_cast<float>(GLSceneViewer1.Height);
+  CarBody->width = H / 3;
+  CarBody->height = CarBody->width / 2;
+  CarBody->position = {300, 300};
+  RearWheel->width = CarBody->height / 2;
+  RearWheel->height = RearWheel->width;
+  ForwWheel->width = RearWheel->width;
+  ForwWheel->height = ForwWheel->width;
+  if (CarNum != 0 && CarNum != 1) return;
+  const TCarLook& look = CarNum == 0 ? kGreen : kOrange;
+  CarBody->material = GLMaterialLibrary1.Find(look.Body);
+  RearWheel->material = GLMaterialLibrary1.Find(look.Rear);
+  ForwWheel->material = GLMaterialLibrary1.Find(look.Forw);
+  PlaceWheels(look);
+}
+
+void TPlayObject::PutCar(float x, float y) {
+  Form1->CarBody->position = {x, y};
+  CorrectWheels();
+}
+
+// The look is read from the body's picture, not from the car number.
+void TPlayObject::CorrectWheels() {
+  const platform::Material* body = Form1->CarBody->material;
+  PlaceWheels(body && body->name == kGreen.Body ? kGreen : kOrange);
+}
+
+void TPlayObject::ProceedCar(float DelTime) {
+  const bool moving = Game.PlayMode == _pmPlay || Game.PlayMode == _pmWon;
+  platform::Sprite& body = *Form1->CarBody;
+  if (moving) {
+    Form1->RearWheel->rotation -= CurrentSpeed * DelTime;
+    Form1->ForwWheel->rotation -= CurrentSpeed * DelTime;
+  }
+  if (inJump && moving) {
+    body.position.y = OriginYCoord - (JUMPSTARTX * JUMPSTARTX * JUMPMUL - JUMPMUL * JumpX * JumpX);
+    JumpX += DelTime * JUMPSPEED;
+    if (JumpX >= std::fabs(JUMPSTARTX)) {
+      inJump = false;
+      body.position.y = OriginYCoord;
+      Form1->SoundPlay("landing");
+    }
+  }
+  CorrectWheels();
+}
 
 void TPlayObject::Jump() {
+  if (inJump) return;
   inJump = true;
   JumpX = JUMPSTARTX;
 }
-
-// Dressing the car arrives with the race.
-void TForm1::SetCar(int /*CarNum*/) {}

@@ -182,19 +182,21 @@ TEST_F(RaceControls, DriftBackAndBrake) {
 }
 
 TEST_F(RaceControls, JumpStartsOnceAndShortensWhenReleasedRising) {
+  // The car's own step (JumpX + 0.16 a frame) runs before the keys are polled.
+  const float step = kFrame * 10;
   g_.Hold(VK_SPACE);
   g_.Frame(kFrame);
   EXPECT_TRUE(p_.inJump);
   EXPECT_FLOAT_EQ(p_.JumpX, JUMPSTARTX);
   p_.JumpX = -2;  // rising
   g_.Frame(kFrame);
-  EXPECT_FLOAT_EQ(p_.JumpX, -2) << "holding the key neither repeats nor turns the jump";
+  EXPECT_FLOAT_EQ(p_.JumpX, -2 + step) << "holding the key neither repeats nor turns the jump";
   g_.Release(VK_SPACE);
   g_.Frame(kFrame);
-  EXPECT_FLOAT_EQ(p_.JumpX, 2) << "released while rising: turns at once";
+  EXPECT_FLOAT_EQ(p_.JumpX, 2 - 2 * step) << "released while rising: turns at once";
   p_.JumpX = 3;
   g_.Frame(kFrame);
-  EXPECT_FLOAT_EQ(p_.JumpX, 3) << "released while falling: nothing changes";
+  EXPECT_FLOAT_EQ(p_.JumpX, 3 + step) << "released while falling: nothing changes";
 }
 
 TEST_F(RaceControls, EveryJumpKeyJumpsAndALandingFrameJumpsAgain) {
@@ -210,17 +212,30 @@ TEST_F(RaceControls, EveryJumpKeyJumpsAndALandingFrameJumpsAgain) {
 }
 
 TEST_F(RaceControls, NoPollingOutsideDriving) {
-  for (TMyPlayMode mode : {_pmAppear, _pmPause, _pmDead, _pmWon}) {
-    Game.PlayMode = mode;
+  // Where each state leaves the car after one 0.05 s frame without any key.
+  const struct {
+    TMyPlayMode mode;
+    float start_x, end_x;
+  } cases[] = {
+      {_pmAppear, -500, -500 + 0.05f * 600 * 1.2f},  // driving in, still far from home
+      {_pmPause, kHome, kHome},
+      {_pmDead, kHome, kHome},  // blinking
+      {_pmWon, 2000, 2000},     // waiting beyond the right edge
+  };
+  for (const auto& c : cases) {
+    Game.PlayMode = c.mode;
     p_.inJump = false;
+    p_.DeathTimer = 1;
+    car().position.x = c.start_x;
     g_.Hold(VK_RIGHT);
     g_.Hold(VK_SPACE);
     g_.Frame(0.05);
-    EXPECT_FLOAT_EQ(car().position.x, kHome) << int(mode);
-    EXPECT_FALSE(p_.inJump) << int(mode);
+    EXPECT_FLOAT_EQ(car().position.x, c.end_x) << int(c.mode);
+    EXPECT_FALSE(p_.inJump) << int(c.mode);
   }
   Game.PlayMode = _pmPlay;
   Game.GameMode = _gmTitle;
+  car().position.x = kHome;
   g_.Frame(0.05);
   EXPECT_FLOAT_EQ(car().position.x, kHome) << "not on another screen";
 }

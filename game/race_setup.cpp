@@ -1,0 +1,89 @@
+// Entering the race: a new game of three lives at level 1, the race screen laid out from the
+// viewport size, the car just beyond the left edge, ready to drive in.
+#include "game/constants.h"
+#include "game/form.h"
+#include "game/my_game.h"
+#include "platform/material_library.h"
+
+void EnterPlay() {
+  TForm1& f = *Form1;
+  const int W = f.GLSceneViewer1.Width, H = f.GLSceneViewer1.Height;
+  const auto real = [](double v) { return static_cast<float>(v); };
+  TPlayObject& p = Game.PlayObject;
+  const int car = Game.SelectObject.SelectIndex;
+
+  f.PauseDummy->visible = false;
+  f.SceneClouds->visible = true;
+  Game.GameModeTimer = 0;
+  Game.Score = 0;
+  Game.Level = 1;
+  Game.Lifes = MAXLIFES;
+  p.inJump = false;
+
+  // Two road pieces side by side, the second just right of the screen.
+  platform::Sprite &road = *f.Road1, &road2 = *f.Road2;
+  road.position = {real(W / 2.0), real(H / 10.0 * 8.3)};
+  road.width = real(W);
+  road.height = real(H / 5.0);
+  road2.position = {road.position.x + real(W), road.position.y};
+  road2.height = road.height;
+  road2.width = road.width;
+
+  f.SetCar(car);
+  p.PutCar(real(W / 4.2), real(road.position.y - road.height / (3 - car * 0.5)));
+  p.OriginYCoord = f.CarBody->position.y;
+  p.OriginXCoord = f.CarBody->position.x;
+  p.OriginSpeed = STARTSPEED;
+  p.CurrentSpeed = STARTSPEED;
+
+  p.InitDomiki();
+  p.DistToGenerateDomik = 0;
+  p.DistancePassed = 0;
+  p.InitRocks();
+  p.BonusCloud.DelAll();  // nothing left of an earlier race
+
+  // Life icons in the top-right corner, right to left.
+  platform::Sprite &life1 = *f.LifeIcon(1), &life2 = *f.LifeIcon(2), &life3 = *f.LifeIcon(3);
+  life1.width = real(H / 10.0);
+  life1.height = life1.width;
+  life1.position = {real(W) - life1.width / 2, life1.height / 2};
+  for (platform::Sprite* icon : {&life2, &life3}) {
+    icon->width = life1.width;
+    icon->height = life1.height;
+  }
+  life2.position = {life1.position.x - life1.width, life1.position.y};
+  life3.position = {life2.position.x - life1.width, life1.position.y};
+  for (platform::Sprite* icon : {&life1, &life2, &life3}) icon->visible = true;
+
+  f.HudScore->text = "0";
+  f.HudScore->position = {10, 4};
+  f.Grass->width = real(W);
+  f.Grass->height = road.height * 2;
+  f.Grass->position = {real(W / 2.0), road.position.y};
+
+  p.InitCarCollisionCircles();
+  f.AnyKey->visible = false;
+  Game.PlayMode = _pmAppear;
+  f.CarBody->position.x = -f.CarBody->width / 2;  // just out of sight
+
+  // The finish flag, one level's distance ahead of the car's home.
+  p.DistanceToPass = DISTTOPASS;
+  platform::Sprite& finish = *f.Finish;
+  finish.position = {p.DistanceToPass + p.OriginXCoord, road.position.y};
+  finish.height = road.height;
+  finish.width = finish.height;
+
+  // The distance bar, its bottom level with the life icons', and the car marker at its left.
+  platform::Sprite &bar = *f.Distance, &marker = *f.DistCar;
+  bar.width = real(W * 0.46);
+  bar.height = bar.width / 8;
+  bar.position = {real(W / 2.0), life1.position.y + life1.height / 2 - bar.height / 2};
+  marker.material = f.GLMaterialLibrary1.Find(car != 0 ? "selCarOrange" : "selCarGreen");
+  marker.width = 0.7f * bar.height;
+  marker.height = marker.width;
+  marker.position = {bar.position.x - bar.width / 2, bar.position.y + 0.15f * marker.height};
+
+  f.LevelNum->text = "1";
+  f.LevelNum->position = {real(W / 2.0), f.HudScore->position.y};
+  p.BonusesCollected = 0;
+}

@@ -1,0 +1,150 @@
+// The race driver: what a race does each frame in each of its states, and the crash from the
+// hit to the prompt.
+#include <charconv>
+#include <cmath>
+
+#include "game/constants.h"
+#include "game/form.h"
+#include "game/my_game.h"
+#include "platform/material_library.h"
+
+void ShowScore() {
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, Game.Score).ptr;
+  Form1->HudScore->text.assign(digits, end);  // short enough to stay in the string's own room
+}
+
+namespace {
+
+// Driving: everything scrolls, distance and score grow, then the rocks and the finish flag
+// are checked.
+void Drive(TPlayObject& p, float DelTime) {
+  TForm1& f = *Form1;
+  const int step_before = static_cast<int>(p.DistancePassed) / 50;
+  p.ProceedRoad(DelTime);
+  p.ProceedRocks(DelTime);
+  p.BonusCloud.Proceed(DelTime);
+  p.ProceedCar(DelTime);
+  p.DoBonusCollisions();
+  p.ProceedDomiki(DelTime);
+  p.DistancePassed += p.CurrentSpeed * DelTime;
+  // Level points per 50 pixels of road, at most once a frame.
+  if (static_cast<int>(p.DistancePassed) / 50 > step_before) {
+    Game.Score += Game.Level;
+    ShowScore();
+  }
+  p.ShowCollisions();
+  if (p.CheckRockCollisions() > 0) {
+    Game.PlayMode = _pmDead;
+    p.DeathTimer = 1.0f;
+    p.DeadMusicTimer = Game.Lifes > 1 ? 1.8f : 3.5f;  // the lives before this one is taken
+    f.MusicStop("game");
+    f.SoundPlay("crash");
+  }
+  // Reaching the flag wins even in the frame of a crash.
+  platform::Sprite& car = *f.CarBody;
+  if (f.Finish->position.x <= car.position.x + 0.35f * car.width) {
+    Game.PlayMode = _pmWon;
+    f.MusicStop("game");
+    f.MusicPlay("deadMusic");
+    f.SoundPlay("levelpass");
+    const float W = static_cast<float>(f.GLSceneViewer1.Width);
+    const float H = static_cast<float>(f.GLSceneViewer1.Height);
+    f.LevelPassed->position = {W / 2, H / 2};
+    f.LevelPassed->width = 0.4f * W;
+    f.LevelPassed->height = f.LevelPassed->width / 2;
+    f.LevelPassed->visible = true;
+  }
+}
+
+void ShowPrompt() {
+  TForm1& f = *Form1;
+  platform::Sprite& prompt = *f.AnyKey;
+  const float W = static_cast<float>(f.GLSceneViewer1.Width);
+  const float H = static_cast<float>(f.GLSceneViewer1.Height);
+  prompt.position = {W / 2, H / 2};
+  const bool lives_left = Game.Lifes > 0;
+  prompt.material = f.GLMaterialLibrary1.Find(lives_left ? "texOY" : "texTheEnd");
+  prompt.height = lives_left ? H / 3 : H / 5;
+  prompt.width = prompt.height * (lives_left ? 2 : 4);
+  prompt.visible = true;
+  f.SoundPlay(lives_left ? "loselife" : "gameover");
+}
+
+// The crash: the lost life's icon blinks for a second, the car jumps off the road, then the
+// prompt waits for a key (handled by the race's key blocks).
+void Crash(TPlayObject& p, float DelTime) {
+  TForm1& f = *Form1;
+  platform::Sprite& car = *f.CarBody;
+  if (p.DeathTimer > 0) {
+    p.DeathTimer -= DelTime;
+    // 0.04 s hidden, 0.04 s shown. More lives than icons: nothing to blink.
+    platform::Sprite* icon = f.LifeIcon(Game.Lifes);
+    if (icon) icon->visible = static_cast<int>(p.DeathTimer * 100) % 8 >= 4;
+    if (p.DeathTimer <= 0) {
+      p.DeathTimer = 0;
+      p.OriginYCoord = car.position.y;
+      p.OriginXCoord = car.position.x;
+      if (icon) icon->visible = false;
+      p.DecLife();
+      p.JumpX = -4;
+    }
+  }
+  if (p.DeathTimer != 0) return;
+  if (p.JumpX < 9) {
+    // Up 16 units above the resting line at JumpX 0, down through the road after 4.
+    car.position.y = p.OriginYCoord - JUMPMUL * (16 - p.JumpX * p.JumpX);
+    p.JumpX += DelTime * JUMPSPEED;
+    p.CorrectWheels();
+    if (p.JumpX >= 9) ShowPrompt();
+  } else if (p.DeadMusicTimer > 0) {
+    p.DeadMusicTimer -= DelTime;
+    if (p.DeadMusicTimer <= 0) f.MusicPlay(Game.Lifes > 0 ? "deadMusic" : "gameoverMusic");
+  }
+}
+
+// The level is won: the car drives off to the right and waits beyond the edge.
+void DriveOff(TPlayObject& p, float DelTime) {
+  platform::Sprite& car = *Form1->CarBody;
+  if (car.position.x < static_cast<float>(Form1->GLSceneViewer1.Width) + car.width / 2) {
+    car.position.x += p.CurrentSpeed * DelTime;
+    p.ProceedCar(DelTime);
+  }
+}
+
+// The car comes in from the left edge to its home; the world stands still meanwhile.
+void DriveIn(TPlayObject& p, float DelTime) {
+  TForm1& f = *Form1;
+  platform::Sprite& car = *f.CarBody;
+  car.position.x += DelTime * p.OriginSpeed * 1.2f;
+  if (car.position.x >= p.OriginXCoord) {
+    car.position.x = p.OriginXCoord;
+    Game.PlayMode = _pmPlay;
+    p.CurrentSpeed = p.OriginSpeed;
+  }
+  f.RearWheel->rotation -= p.CurrentSpeed * DelTime;
+  f.ForwWheel->rotation -= p.CurrentSpeed * DelTime;
+  p.CorrectWheels();
+}
+
+}  // namespace
+
+void TPlayObject::ProceedAllMoving(float DelTime) {
+  switch (Game.PlayMode) {
+    case _pmPlay:
+      Drive(*this, DelTime);
+      break;
+    case _pmDead:
+      Crash(*this, DelTime);
+      break;
+    case _pmWon:
+      DriveOff(*this, DelTime);
+      break;
+    case _pmAppear:
+      DriveIn(*this, DelTime);
+      break;
+    case _pmNone:
+    case _pmPause:
+      break;  // a paused race is frozen
+  }
+}

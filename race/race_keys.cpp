@@ -1,0 +1,124 @@
+// The race's keys: the pause and its menu, the key that ends a crash (the same level again,
+// the name entry or the title), and the key that starts the next level.
+#include <cstdlib>
+#include <string>
+
+#include "game/constants.h"
+#include "game/form.h"
+#include "game/key_lock.h"
+#include "game/my_game.h"
+
+namespace {
+
+// The car dressed again and placed at its home a fifth of the way in, then brought in from the
+// left edge with the rocks, its circles and the bonuses reset.
+void RestartCar() {
+  TForm1& f = *Form1;
+  TPlayObject& p = Game.PlayObject;
+  const int car = Game.SelectObject.SelectIndex;
+  const float W = static_cast<float>(f.GLSceneViewer1.Width);
+  p.inJump = false;
+  f.SetCar(car);
+  p.PutCar(W / 5, static_cast<float>(f.Road1->position.y - f.Road1->height / (3 - 0.5 * car)));
+  p.OriginYCoord = f.CarBody->position.y;
+  p.OriginXCoord = f.CarBody->position.x;
+  p.CurrentSpeed = p.OriginSpeed;
+}
+
+void DriveInAgain() {
+  TPlayObject& p = Game.PlayObject;
+  p.InitRocks();
+  p.InitCarCollisionCircles();
+  p.BonusCloud.DelAll();
+  Form1->CarBody->position.x = -Form1->CarBody->width / 2;
+  Game.PlayMode = _pmAppear;
+}
+
+// A life is lost and some are left: the same level goes on from where the crash happened.
+void ContinueAfterCrash() {
+  RestartCar();
+  Form1->AnyKey->visible = false;
+  DriveInAgain();
+  Form1->MusicPlay("game");
+}
+
+void LeaveTheRace(platform::Group* screen) {
+  RemoveAllBonuses();
+  Game.SetScene(screen);
+}
+
+void NextLevel() {
+  TForm1& f = *Form1;
+  TPlayObject& p = Game.PlayObject;
+  p.DistancePassed = 0;
+  p.DistanceToPass *= LEVSPEEDMUL;
+  ++Game.Level;
+  p.OriginSpeed *= LEVSPEEDMUL;
+  if (3 * STARTSPEED < p.OriginSpeed) p.OriginSpeed = 3 * STARTSPEED;
+  p.CurrentSpeed = p.OriginSpeed;
+  // The new distance from the home of the level just passed.
+  f.Finish->position = {p.DistanceToPass + p.OriginXCoord, f.Road1->position.y};
+  f.DistCar->position.x = f.Distance->position.x - f.Distance->width / 2;
+  RestartCar();
+  f.LevelPassed->visible = false;
+  DriveInAgain();
+  f.LevelNum->text = std::to_string(Game.Level);
+  f.MusicStop("deadMusic");
+  f.MusicPlay("game");
+  f.SoundPlay("pause");
+}
+
+}  // namespace
+
+void PlayKeyDown(int Key) {
+  TForm1& f = *Form1;
+  TPlayObject& p = Game.PlayObject;
+  if (Game.PlayMode == _pmPause && (Key == VK_DOWN || Key == VK_UP)) {
+    p.PauseMenuIndex = Key == VK_DOWN ? (p.PauseMenuIndex + 1) % 2 : std::abs(p.PauseMenuIndex - 1);
+    f.PauseBar->position.y = (p.PauseMenuIndex == 0 ? f.PausePlay : f.PauseExit)->position.y;
+    f.SoundPlay("beep");
+  } else if (Game.PlayMode == _pmDead && p.DeathTimer == 0 && p.JumpX >= 9) {
+    // Any key, once the fall is over and the prompt is shown.
+    if (Game.Lifes > 0) {
+      ContinueAfterCrash();
+    } else if (Game.RecordsObject.isNewRecord(Game.Score)) {
+      LeaveTheRace(f.SceneEnterName);
+      LockKeys(Game.EnterNameObject.KeyPressed, Game.EnterNameObject.KeyTimer, 1.5f);
+      f.SoundPlay("newrecord");
+    } else {
+      LeaveTheRace(f.SceneTitle);
+      LockKeys(Game.TitleObject.KeyPressed, Game.TitleObject.KeyTimer, 0.2f);
+    }
+  }
+}
+
+void PlayKeyPress(char16_t Key) {
+  TForm1& f = *Form1;
+  TPlayObject& p = Game.PlayObject;
+  const bool esc = Key == 0x1B, choose = Key == u'\r' || Key == u' ';
+  // Esc pauses while driving and resumes while paused.
+  if (Game.PlayMode == _pmPlay && esc) {
+    p.Pause(true);
+    f.MusicStop("game");
+    f.SoundPlay("pause");
+  } else if (Game.PlayMode == _pmPause && esc) {
+    p.Pause(false);
+    f.MusicPlay("game");
+    f.SoundPlay("pause");
+  }
+  // The pause menu: go on, or leave the race for the title (nothing is recorded).
+  if (Game.PlayMode == _pmPause && choose) {
+    if (p.PauseMenuIndex == 0) {
+      p.Pause(false);
+      f.MusicPlay("game");
+    } else {
+      LeaveTheRace(f.SceneTitle);
+      LockKeys(Game.TitleObject.KeyPressed, Game.TitleObject.KeyTimer, 0.2f);
+    }
+    f.SoundPlay("pause");
+  }
+  // Any character once the car has left the screen after a won level.
+  if (Game.GameMode == _gmPlay && Game.PlayMode == _pmWon &&
+      f.CarBody->position.x >= static_cast<float>(f.GLSceneViewer1.Width) + f.CarBody->width / 2)
+    NextLevel();
+}

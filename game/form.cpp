@@ -104,9 +104,6 @@ bool TForm1::Bind(std::string* error) {
       !BindFamily(*PlayBackDummy, "Domiki", domiki_, error) ||
       !BindFamily(*PlayHUDDummy, "Life", lives_, error))
     return false;
-  // Enough room that bonuses coming and going do not allocate.
-  BonusDummy->ReserveChildren(64);
-  SpareBonuses.reserve(64);
   return true;
 }
 

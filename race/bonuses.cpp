@@ -2,6 +2,7 @@
 // 50 points; every hundredth of a game brings 1000 points and, below three lives, a life.
 // The sprites taken off the road are kept and serve again, so bonuses coming and going do not
 // allocate once a few have been made.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string_view>
@@ -66,6 +67,14 @@ void TBonusCloud::CreateNew() {
 
 void TBonusCloud::DelAll() {
   RemoveAllBonuses();
+  // As many sprites as can be on the road at once, made now rather than while driving: a
+  // bonus lives for W plus its width of road, and bonuses come at least H / 7 apart.
+  TForm1& f = *Form1;
+  const int W = f.GLSceneViewer1.Width, H = std::max(f.GLSceneViewer1.Height, 1);
+  const size_t most = static_cast<size_t>((W + H / 10.0) / (H / 7.0)) + 2;
+  f.BonusDummy->ReserveChildren(most);
+  f.SpareBonuses.reserve(most);
+  while (f.SpareBonuses.size() < most) f.SpareBonuses.push_back(std::make_unique<TBonus>());
   DistToNextChain = static_cast<float>(Random(300) + 300);
   DistToNext = 0;
   ToMake = 0;

@@ -242,7 +242,9 @@ Store::Store(std::string path) : path_(std::move(path)), tree_(std::make_unique<
   RemoveStaleTemps(path_);
   std::string text;
   const int err = ReadWholeFile(path_, &text);
-  if (err == ENOENT) return;
+  // No file there, or not even its folder (a file stands where the folder should be): nothing to
+  // read, and nothing a save could destroy.
+  if (err == ENOENT || err == ENOTDIR) return;
   if (err != 0) {
     warning_ = "could not read " + path_ + ": " + ErrnoText(err) + "; starting empty";
     save_blocked_ = "not saving over " + path_ + ", which could not be read";

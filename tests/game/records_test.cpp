@@ -1,7 +1,10 @@
 // The table of the nine best scores and the records screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "game/headless_game.h"
@@ -104,6 +107,112 @@ TEST(RecordsStore, FirstRunWritesTheDefaultsAndTheNextRunFindsTheNewRecord) {
   EXPECT_EQ(Game.RecordsObject.RecordsTable[8].Score, 200);
   EXPECT_EQ(Game.RecordsObject.LastRecordIndex, -1) << "a new run starts without a highlight";
   EXPECT_EQ(Game.EnterNameObject.Name, "") << "and with an empty name";
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// What start-up makes of a stored table that is partly or wholly bad: what the table holds,
+// what goes to standard error, and what becomes of the file.
+TEST(RecordsStore, BadStoresAtStartUp) {
+  const std::string header = "[HKEY_CURRENT_USER.Software.Brumvik]\n";
+  const std::string good = [] {
+    std::string values;
+    for (int i = 0; i < 9; ++i)
+      values += "Score" + std::to_string(i) + " = " + std::to_string((9 - i) * 100 + 1) + "\nName" +
+                std::to_string(i) + " = \"Вика " + std::to_string(i) + "\"\n";
+    return values + "NameEntered = \"Вика\"\n";
+  }();
+  enum class File { kKept, kCompleted, kMovedAside, kNone };
+  const struct {
+    const char* what;
+    std::string text;  // the file before start-up; empty: a file where the folder should be
+    File file;
+    const char* message;  // on standard error; empty: nothing
+    int score3;           // what the table holds
+    const char* name4;
+  } cases[] = {
+      {"whole and good", header + good, File::kKept, "", 601, "Вика 4"},
+      {"partial: only what is missing is written", header + "Score3 = 5\nName4 = \"Ю\"\n",
+       File::kCompleted, "", 5, "Ю"},
+      {"garbage", "\x01\x02 {{{ \xFF", File::kMovedAside, "could not parse", 600, "Игрок 5"},
+      {"truncated", header + "Score0 = 901\nName0 = \"Ви", File::kMovedAside, "could not parse",
+       600, "Игрок 5"},
+      {"wrong type", header + "Score3 = \"600\"\n" + good.substr(good.find("Name3")),
+       File::kCompleted, "", 600, "Вика 4"},
+      {"out of range", header + "Score3 = 1099511627776\n" + good.substr(good.find("Name3")),
+       File::kCompleted, "", 600, "Вика 4"},
+      {"invalid UTF-8", header + "Name4 = \"\xFF\xFE\"\n", File::kMovedAside, "could not parse",
+       600, "Игрок 5"},
+      {"control character", header + "Name4 = \"a\\u0007b\"\n", File::kCompleted, "", 600,
+       "Игрок 5"},
+      {"10 000 characters", header + "Name4 = \"" + std::string(10000, 'x') + "\"\n",
+       File::kCompleted, "", 600, "Игрок 5"},
+      {"no folder can be made", "", File::kNone, "plays on without saving", 600, "Игрок 5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = testing::TempDir() + "records-bad";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::string path = dir + "/registry.toml";
+    if (c.text.empty()) {
+      std::ofstream(dir + "/blocked") << "a file, not a folder";
+      path = dir + "/blocked/registry.toml";
+    } else {
+      std::ofstream(path, std::ios::binary) << c.text;
+    }
+    testing::internal::CaptureStderr();
+    {
+      HeadlessGame g(1024, 768, 1, path);
+      g.Frames(10, 0.016);
+      EXPECT_EQ(Game.GameMode, _gmTalmoren) << "the game goes on";
+      EXPECT_EQ(Game.RecordsObject.RecordsTable[3].Score, c.score3);
+      EXPECT_EQ(Game.RecordsObject.RecordsTable[4].Name, c.name4);
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (*c.message) {
+      EXPECT_NE(err.find(c.message), std::string::npos) << err;
+      EXPECT_NE(err.find(path), std::string::npos) << "names the file: " << err;
+      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "one line: " << err;
+    } else {
+      EXPECT_EQ(err, "");
+    }
+    const std::string after = c.file == File::kNone ? "" : ReadFile(path);
+    size_t aside = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      if (entry.path().filename().string().rfind("registry.toml.corrupt-", 0) != 0) continue;
+      ++aside;
+      EXPECT_EQ(ReadFile(entry.path().string()), c.text) << "kept aside as it was";
+    }
+    EXPECT_EQ(aside, c.file == File::kMovedAside ? 1u : 0u);
+    switch (c.file) {
+      case File::kKept:
+        EXPECT_EQ(after, c.text) << "nothing missing: nothing written";
+        break;
+      case File::kCompleted:
+        // The missing values are added; what was there, readable or not, stays.
+        EXPECT_NE(after.find("NameEntered"), std::string::npos);
+        EXPECT_NE(after.find("Score8 = "), std::string::npos);
+        if (c.text.find("Score3 = 5\n") != std::string::npos) {
+          EXPECT_NE(after.find("Score3 = 5\n"), std::string::npos) << "kept, not sorted";
+        }
+        if (c.text.find("1099511627776") != std::string::npos) {
+          EXPECT_NE(after.find("Score3 = 1099511627776"), std::string::npos);
+        }
+        break;
+      case File::kMovedAside:
+        EXPECT_NE(after.find("Name4 = \"Игрок 5\""), std::string::npos) << "the defaults";
+        break;
+      case File::kNone:
+        EXPECT_FALSE(std::filesystem::exists(path));
+        break;
+    }
+  }
 }
 
 }  // namespace

@@ -7,10 +7,12 @@
 #endif
 
 #include "game/application.h"
+#include "game/command_line.h"
 #include "game/form.h"
 #include "platform/assets.h"
 #include "platform/audio/clip_bank.h"
 #include "platform/audio/wave_player.h"
+#include "platform/data_dir.h"
 #include "platform/sdl_window.h"
 
 namespace {
@@ -20,7 +22,12 @@ int Fail(const std::string& error) {
 }
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const CommandLine command = ParseCommandLine(argc, argv);
+  if (command.action != CommandLine::kRun) {
+    std::fputs(command.text.c_str(), command.exit_status == 0 ? stdout : stderr);
+    return command.exit_status;
+  }
 #ifdef __GLIBC__
   // Pictures and clips pass through large buffers that are freed once they are textures or
   // converted. A fixed threshold keeps every such buffer in its own mapping, handed back to the
@@ -28,8 +35,9 @@ int main() {
   mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
   std::string error;
-  const auto assets =
-      platform::LoadAssets(BRUMVIK_ASSETS_DIR, "scene.txt", &error, platform::Decode::kLater);
+  const std::string data_dir = platform::GameDataDir(&error);
+  if (data_dir.empty()) return Fail(error);
+  const auto assets = platform::LoadAssets(data_dir, "scene.txt", &error, platform::Decode::kLater);
   if (!assets) return Fail(error);
   const auto clips =
       std::make_shared<platform::ClipBank>(assets->waves, platform::ClipBank::Start::kLater);

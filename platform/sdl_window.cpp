@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "platform/assets.h"
+#include "platform/gamepad.h"
 #include "platform/keys.h"
 #include "platform/renderer.h"
 
@@ -12,12 +13,20 @@ namespace {
 constexpr Uint32 kBackgroundWaitMs = 250;  // ticks per second while in the background: 4
 constexpr Uint32 kMaximizeWaitMs = 500;
 constexpr double kFallbackFrameSeconds = 1.0 / 60;  // pacing when the display cannot
+constexpr Uint32 kPointerRestMs = 2000;  // a still mouse hides its pointer in fullscreen after
 
 }  // namespace
+
+bool IsFullscreenKey(int sdl_scancode, int sdl_modifiers) {
+  if (sdl_scancode == SDL_SCANCODE_F11) return true;
+  const bool alt = sdl_modifiers & KMOD_ALT;
+  return alt && (sdl_scancode == SDL_SCANCODE_RETURN || sdl_scancode == SDL_SCANCODE_KP_ENTER);
+}
 
 SdlWindow::SdlWindow() = default;
 
 SdlWindow::~SdlWindow() {
+  pads_.reset();
   renderer_.reset();
   if (sdl_renderer_) SDL_DestroyRenderer(sdl_renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -67,6 +76,7 @@ bool SdlWindow::Create(Assets& assets, std::string* error) {
   vsync_ =
       SDL_GetRendererInfo(sdl_renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
   renderer_ = std::make_unique<Renderer>(sdl_renderer_, assets.materials, assets.font);
+  pads_ = std::make_unique<Gamepads>();
   SDL_ShowWindow(window_);
   SDL_StartTextInput();
   active_ = SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS;
@@ -148,7 +158,23 @@ int SdlWindow::OuterHeight() const {
   return ClientHeight() + top + bottom;
 }
 
+void SdlWindow::ToggleFullscreen() {
+  const Uint32 flags = fullscreen_ ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (SDL_SetWindowFullscreen(window_, flags) != 0) return;  // stays as it was
+  fullscreen_ = !fullscreen_;
+  last_motion_ms_ = SDL_GetTicks();
+  UpdatePointer();
+}
+
+void SdlWindow::UpdatePointer() {
+  const bool hide = fullscreen_ && SDL_GetTicks() - last_motion_ms_ >= kPointerRestMs;
+  if (hide == pointer_hidden_) return;
+  SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
+  pointer_hidden_ = hide;
+}
+
 bool SdlWindow::IsKeyDown(int virtual_key) const {
+  if (pads_ && pads_->IsHeld(virtual_key)) return true;
   const Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
   if (virtual_key == vk::kLeftButton) return buttons & SDL_BUTTON_LMASK;
   if (virtual_key == vk::kRightButton) return buttons & SDL_BUTTON_RMASK;
@@ -167,13 +193,17 @@ void SdlWindow::Dispatch(HostClient* client, const SDL_Event& e, bool* exposed) 
       closing_ = true;
       break;
     case SDL_KEYDOWN:
+      if (IsFullscreenKey(e.key.keysym.scancode, e.key.keysym.mod)) {
+        if (!e.key.repeat) ToggleFullscreen();
+        break;
+      }
       if (!client) break;
       if (const int key =
               VirtualKeyFromScancode(e.key.keysym.scancode, e.key.keysym.mod & KMOD_NUM))
         SendKeyDown(*client, key);
       break;
     case SDL_KEYUP:
-      if (!client) break;
+      if (!client || IsFullscreenKey(e.key.keysym.scancode, e.key.keysym.mod)) break;
       if (const int key =
               VirtualKeyFromScancode(e.key.keysym.scancode, e.key.keysym.mod & KMOD_NUM))
         client->KeyUp(key);
@@ -194,7 +224,12 @@ void SdlWindow::Dispatch(HostClient* client, const SDL_Event& e, bool* exposed) 
           e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
         *exposed = true;
       break;
+    case SDL_MOUSEMOTION:
+      last_motion_ms_ = e.motion.timestamp;
+      UpdatePointer();
+      break;
     default:
+      if (pads_) pads_->Handle(e, client);
       break;
   }
 }
@@ -222,6 +257,7 @@ bool SdlWindow::Run(HostClient& client, std::string* error) {
       SDL_RenderPresent(sdl_renderer_);  // waits for the display's refresh
       exposed = false;
     }
+    UpdatePointer();
     PaceFrame(now);
   }
   return true;

@@ -17,7 +17,12 @@ union SDL_Event;
 namespace platform {
 
 class Assets;
+class Gamepads;
 class Renderer;
+
+// Keys the window keeps for itself: F11 and Alt+Enter switch between the window and fullscreen.
+// The game never sees them.
+bool IsFullscreenKey(int sdl_scancode, int sdl_modifiers);
 
 class SdlWindow : public Host {
  public:
@@ -40,6 +45,11 @@ class SdlWindow : public Host {
   bool IsKeyDown(int virtual_key) const override;
   void Close() override { closing_ = true; }
 
+  // Between the window and desktop fullscreen. The frame keeps the size the game laid it out
+  // for, scaled with its aspect kept and bars where the screen's shape differs.
+  void ToggleFullscreen();
+  bool IsFullscreen() const { return fullscreen_; }
+
  private:
   // Keys go to the client; without one (while loading) only window events count.
   void Dispatch(HostClient* client, const SDL_Event& e, bool* exposed);
@@ -47,6 +57,8 @@ class SdlWindow : public Host {
   bool WaitForPictures(std::string* error);
   void PresentBlank();
   void PaceFrame(std::uint64_t frame_start);
+  // In fullscreen the pointer hides once the mouse has been still for a moment.
+  void UpdatePointer();
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* sdl_renderer_ = nullptr;
@@ -55,6 +67,10 @@ class SdlWindow : public Host {
   bool active_ = false;
   bool closing_ = false;
   bool vsync_ = false;  // presenting waits for the display
+  std::unique_ptr<Gamepads> pads_;
+  bool fullscreen_ = false;
+  bool pointer_hidden_ = false;
+  std::uint32_t last_motion_ms_ = 0;
 };
 
 }  // namespace platform

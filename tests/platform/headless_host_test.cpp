@@ -7,27 +7,10 @@
 #include "platform/headless.h"
 #include "platform/keys.h"
 #include "platform/scene.h"
+#include "tests/platform/recorder.h"
 
 namespace platform {
 namespace {
-
-// Writes down every call it gets, in order.
-class Recorder : public HostClient {
- public:
-  void KeyDown(int key) override { log.push_back("down " + std::to_string(key)); }
-  void KeyPress(char16_t c) override { log.push_back("char " + std::to_string(int{c})); }
-  void KeyUp(int key) override { log.push_back("up " + std::to_string(key)); }
-  void Frame(double seconds) override { log.push_back("frame " + std::to_string(seconds)); }
-  const Node& Scene() const override { return root_; }
-  int ViewWidth() const override { return 0; }
-  int ViewHeight() const override { return 0; }
-  bool TakeRepaint() override { return false; }
-
-  std::vector<std::string> log;
-
- private:
-  Group root_{""};
-};
 
 std::string Down(int key) { return "down " + std::to_string(key); }
 std::string Char(char16_t c) { return "char " + std::to_string(int{c}); }

@@ -477,7 +477,22 @@ TEST_F(Rocks, RetiringAndTheFourthRockWaiting) {
   EXPECT_EQ(f().RockSprite(2)->position.x, 5000);
 }
 
-class Bonus : public Race {};
+class Bonus : public Race {
+ protected:
+  // The only bonus, put right on the car: the next frame catches it. Distance brings no points
+  // meanwhile (level 0), so the score shows the bonus alone.
+  TBonus& OnlyBonusOnTheCar() {
+    Game.Level = 0;
+    p().DistanceToPass = 1e9;
+    p().BonusCloud.DistToNextChain = 1e9;  // no others
+    p().BonusCloud.CreateNew();
+    auto& b = static_cast<TBonus&>(*f().BonusDummy->child(0));
+    b.OriginY = car().position.y;
+    b.position = car().position;
+    Played();
+    return b;
+  }
+};
 
 TEST_F(Bonus, ChainsAreSpacedByRoadDistance) {
   Start(0, false);
@@ -534,15 +549,8 @@ TEST_F(Bonus, HeightBandFollowsTheWholeWindow) {
 
 TEST_F(Bonus, PickupScoresOnceAndRises) {
   Start(0, false);
-  Game.Level = 0;  // no points for distance in the way
-  p().DistanceToPass = 1e9;
-  p().BonusCloud.DistToNextChain = 1e9;  // no others
-  p().BonusCloud.CreateNew();
-  auto& b = static_cast<TBonus&>(*f().BonusDummy->child(0));
-  b.OriginY = car().position.y;
-  b.position = car().position;
+  TBonus& b = OnlyBonusOnTheCar();
   const int score = Game.Score;
-  Played();
   g_.Frame(kFrame);
   EXPECT_EQ(b.material->name, "plus50");
   EXPECT_EQ(Game.Score, score + 50);
@@ -570,18 +578,11 @@ TEST_F(Bonus, EveryHundredthBringsALifeBelowThree) {
   } cases[] = {{2, 3}, {3, 3}};
   for (const auto& c : cases) {
     Start(0, false);
-    Game.Level = 0;
     Game.Lifes = c.lives;
     f().LifeIcon(3)->visible = c.lives >= 3;
     p().BonusesCollected = 99;
-    p().DistanceToPass = 1e9;
-    p().BonusCloud.DistToNextChain = 1e9;
-    p().BonusCloud.CreateNew();
-    auto& b = static_cast<TBonus&>(*f().BonusDummy->child(0));
-    b.OriginY = car().position.y;
-    b.position = car().position;
+    OnlyBonusOnTheCar();
     const int score = Game.Score;
-    Played();
     g_.Frame(kFrame);
     EXPECT_EQ(p().BonusesCollected, 0);
     EXPECT_EQ(Game.Score, score + 1050);

@@ -90,7 +90,11 @@ const std::vector<int>& HeadlessGame::TakePlayed() {
 }
 
 void HeadlessGame::Frame(double seconds) {
-  host_.Frame(seconds);
+  GameFrame(seconds);
+  MixToClock();
+}
+
+void HeadlessGame::MixToClock() {
   // The sound runs on real time, not on the game's clamped step.
   const int64_t due = std::llround(app_->Clock() * platform::WavePlayer::kRate) - mixed_frames_;
   if (due <= 0) return;
@@ -118,6 +122,8 @@ platform::Canvas& HeadlessGame::CanvasForViewer() {
   }
   return *canvas_;
 }
+
+void HeadlessGame::Draw() { CanvasForViewer().Draw(*form_->GLScene1); }
 
 std::vector<uint8_t> HeadlessGame::Render() {
   platform::Canvas& canvas = CanvasForViewer();

@@ -38,6 +38,10 @@ class HeadlessGame {
 
   // One frame of the given length; the sound advances by the same time.
   void Frame(double seconds);
+  // The two halves of a frame: the game's own (what the window's thread does) and mixing the
+  // sound up to the game's clock (what a sound card's thread does beside it).
+  void GameFrame(double seconds) { host_.Frame(seconds); }
+  void MixToClock();
   void Frames(int count, double seconds);
 
   // Keys as the window delivers them (see platform::HeadlessHost).
@@ -52,8 +56,10 @@ class HeadlessGame {
   void Release(int virtual_key) { host_.held.reset(static_cast<size_t>(virtual_key & 0xFF)); }
   void SetActive(bool active) { host_.active = active; }
 
-  // Draws the current scene at the viewer's size.
+  // Draws the current scene at the viewer's size and hands the frame out as RGBA rows.
   std::vector<uint8_t> Render();
+  // Draws it and keeps it, as the window does; Shot or Render hand a frame out.
+  void Draw();
   bool Shot(const std::string& path, std::string* error);
 
   TForm1& form() { return *form_; }

@@ -55,7 +55,7 @@ void EnterPlay() {
   life3.position = {life2.position.x - life1.width, life1.position.y};
   for (platform::Sprite* icon : {&life1, &life2, &life3}) icon->visible = true;
 
-  f.HudScore->text = "0";
+  ShowScore();
   f.HudScore->position = {10, 4};
   f.Grass->width = real(W);
   f.Grass->height = road.height * 2;
@@ -83,7 +83,7 @@ void EnterPlay() {
   marker.height = marker.width;
   marker.position = {bar.position.x - bar.width / 2, bar.position.y + 0.15f * marker.height};
 
-  f.LevelNum->text = "1";
+  SetDecimal(f.LevelNum->text, Game.Level);
   f.LevelNum->position = {real(W / 2.0), f.HudScore->position.y};
   p.BonusesCollected = 0;
 }

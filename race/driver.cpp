@@ -8,11 +8,13 @@
 #include "game/my_game.h"
 #include "platform/material_library.h"
 
-void ShowScore() {
+void SetDecimal(std::string& text, int value) {
   char digits[16];
-  const auto end = std::to_chars(digits, digits + sizeof digits, Game.Score).ptr;
-  Form1->HudScore->text.assign(digits, end);  // short enough to stay in the string's own room
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  text.assign(digits, end);  // short enough to stay in the string's own room
 }
+
+void ShowScore() { SetDecimal(Form1->HudScore->text, Game.Score); }
 
 namespace {
 

@@ -1,6 +1,8 @@
 // The state of a running race and its operations; the files of race/ hold them by topic.
 #pragma once
 
+#include <string>
+
 #include "race/bonuses.h"
 
 // A circle carried by a sprite: offset of its centre from the sprite's centre, and radius.
@@ -73,7 +75,9 @@ struct TPlayObject {
   void DoBonusCollisions();
 };
 
-// Writes Game.Score into the score line without allocating.
+// Writes a number into a text line without allocating.
+void SetDecimal(std::string& text, int value);
+// Writes Game.Score into the score line.
 void ShowScore();
 
 // The race screen's entry steps and key blocks, for the table of screens (game/race_setup.cpp

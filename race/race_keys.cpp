@@ -1,7 +1,6 @@
 // The race's keys: the pause and its menu, the key that ends a crash (the same level again,
 // the name entry or the title), and the key that starts the next level.
 #include <cstdlib>
-#include <string>
 
 #include "game/constants.h"
 #include "game/form.h"
@@ -62,7 +61,7 @@ void NextLevel() {
   RestartCar();
   f.LevelPassed->visible = false;
   DriveInAgain();
-  f.LevelNum->text = std::to_string(Game.Level);
+  SetDecimal(f.LevelNum->text, Game.Level);
   f.MusicStop("deadMusic");
   f.MusicPlay("game");
   f.SoundPlay("pause");

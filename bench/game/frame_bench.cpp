@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -63,7 +64,7 @@ void BM_FrameWholeScene1080p(benchmark::State& state) {
   ShowEverything(game.form());
   for (auto _ : state) {
     game.Frame(0.016);
-    benchmark::DoNotOptimize(game.Render());
+    game.Draw();
   }
 }
 BENCHMARK(BM_FrameWholeScene1080p)->Unit(benchmark::kMillisecond);
@@ -282,20 +283,22 @@ void BM_RaceFrame1080p(benchmark::State& state) {
   }
   RaceCounts shown;
   for (auto _ : state) {
-    game.Frame(0.016);
-    benchmark::DoNotOptimize(game.Render());
+    // The game's frame, drawn into memory as the bare calls below draw; the sound is mixed
+    // untimed, as a sound card's thread would mix it beside the game.
+    game.GameFrame(0.016);
+    game.Draw();
+    state.PauseTiming();
+    game.MixToClock();
     const RaceCounts c = CountRace(game.form());
     shown.rocks += c.rocks;
     shown.houses += c.houses;
     shown.bonuses += c.bonuses;
-    if (!Busy(game.form())) {
-      state.PauseTiming();
-      const bool busy = DriveUntilBusy(game);
-      state.ResumeTiming();
-      if (!busy) {
-        state.SkipWithError("the race never got busy again");
-        break;
-      }
+    // A race left less busy drives on untimed till it is busy again.
+    const bool busy = Busy(game.form()) || DriveUntilBusy(game);
+    state.ResumeTiming();
+    if (!busy) {
+      state.SkipWithError("the race never got busy again");
+      break;
     }
   }
   const auto average = [](int sum) {
@@ -338,6 +341,56 @@ void BM_BareSdlRaceRects1080p(benchmark::State& state) {
   state.counters["bonuses"] = c.bonuses;
 }
 BENCHMARK(BM_BareSdlRaceRects1080p)->Unit(benchmark::kMillisecond);
+
+// The two above side by side on the very same frames: each iteration moves the race on and
+// draws it (timed as the game), then draws the sprites and glyphs of that same frame with bare
+// SDL calls (timed as bare); the sound is mixed untimed, as a sound card's thread would mix it.
+// The iteration time is the game's; the counters give both means, their ratio and the race's
+// own update, so a race that happens to be busier in some frames weighs on both alike.
+void BM_RaceFrameSideBySide1080p(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  HeadlessGame game(1920, 1080, 1);
+  if (!StartBusyRace(game)) {
+    state.SkipWithError("the race never got busy");
+    return;
+  }
+  TForm1& form = game.form();
+  // The game's canvas is made before the bare one, as the game's window and renderer come
+  // before anything else; made after it, in this process the game's frames ran a third slower
+  // and the bare ones up to half again as slow, from where their memory landed.
+  game.Draw();
+  BareSdl bare(1920, 1080, form.GLMaterialLibrary1, form.WinFont);
+  double game_seconds = 0, bare_seconds = 0, update_seconds = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    game.GameFrame(0.016);
+    const auto tm = Clock::now();
+    game.Draw();
+    const auto t1 = Clock::now();
+    update_seconds += std::chrono::duration<double>(tm - t0).count();
+    const std::vector<BareRect> rects =
+        CollectDrawn(*form.GLScene1, form.WinFont, /*with_texts=*/true);
+    const auto t2 = Clock::now();
+    bare.Draw(rects);
+    benchmark::DoNotOptimize(bare.surface_pixels());
+    const auto t3 = Clock::now();
+    const double g = std::chrono::duration<double>(t1 - t0).count();
+    game_seconds += g;
+    bare_seconds += std::chrono::duration<double>(t3 - t2).count();
+    state.SetIterationTime(g);
+    game.MixToClock();
+    if (!Busy(form) && !DriveUntilBusy(game)) {
+      state.SkipWithError("the race never got busy again");
+      break;
+    }
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["game_ms"] = game_seconds / n * 1e3;
+  state.counters["bare_ms"] = bare_seconds / n * 1e3;
+  state.counters["game/bare"] = game_seconds / bare_seconds;
+  state.counters["update_ms"] = update_seconds / n * 1e3;
+}
+BENCHMARK(BM_RaceFrameSideBySide1080p)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 

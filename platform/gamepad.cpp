@@ -36,6 +36,9 @@ constexpr Meaning kMeanings[] = {
     {vk::kLeft, 0},  // triggers
 };
 
+// Every key a control sends, once each.
+constexpr int kSentKeys[] = {vk::kUp, vk::kDown, vk::kLeft, vk::kRight, vk::kReturn, vk::kEscape};
+
 bool Past(int value, bool was_down) { return value > (was_down ? kReleaseAt : kPressAt); }
 
 }  // namespace
@@ -51,7 +54,25 @@ Gamepads::~Gamepads() {
 }
 
 void Gamepads::Press(int key, HostClient* client) {
-  if (holds_[static_cast<size_t>(key)]++ == 0 && client) SendKeyDown(*client, key);
+  if (holds_[static_cast<size_t>(key)]++ > 0) return;
+  next_repeat_[static_cast<size_t>(key)] = 0;  // timed from the next tick
+  if (client) SendKeyDown(*client, key);
+}
+
+void Gamepads::Tick(uint32_t now_ms, HostClient* client) {
+  for (const int key : kSentKeys) {
+    const auto k = static_cast<size_t>(key);
+    if (holds_[k] == 0) continue;
+    uint32_t& next = next_repeat_[k];
+    if (next == 0) {
+      next = now_ms + kRepeatDelayMs;
+    } else if (now_ms >= next) {
+      if (client) SendKeyDown(*client, key);
+      // On the beat; after a long frame, once and then on a new beat, not in a burst.
+      next += kRepeatEveryMs;
+      if (next <= now_ms) next = now_ms + kRepeatEveryMs;
+    }
+  }
 }
 
 void Gamepads::Release(int key, HostClient* client) {

@@ -9,7 +9,8 @@
 //   left trigger        Left (brake)
 //
 // A key goes down when the first control that means it is pressed on any pad, and up when the
-// last one is let go, so a d-pad and a stick pushed the same way make one key press.
+// last one is let go, so a d-pad and a stick pushed the same way make one key press. A key held
+// repeats its key-down as a keyboard's does: after half a second, 25 times a second.
 #pragma once
 
 #include <array>
@@ -33,8 +34,13 @@ class Gamepads {
   // Takes a controller event (plugged, unplugged, button, stick or trigger); keys go to the
   // client, which may be null while the game is loading. False for any other event.
   bool Handle(const SDL_Event& e, HostClient* client);
+  // Once per frame with the milliseconds of a steady clock: repeats the keys held long enough.
+  void Tick(uint32_t now_ms, HostClient* client);
   // True while some control on some pad holds this virtual key.
   bool IsHeld(int virtual_key) const;
+
+  static constexpr uint32_t kRepeatDelayMs = 500;
+  static constexpr uint32_t kRepeatEveryMs = 40;
   int Count() const { return static_cast<int>(pads_.size()); }
 
  private:
@@ -65,6 +71,7 @@ class Gamepads {
   bool started_ = false;
   std::map<int32_t, Pad> pads_;   // by joystick instance id
   std::array<int, 256> holds_{};  // per virtual key: controls holding it
+  std::array<uint32_t, 256> next_repeat_{};  // per key sent: when it repeats; 0: not timed yet
 };
 
 }  // namespace platform

@@ -245,6 +245,7 @@ bool SdlWindow::Run(HostClient& client, std::string* error) {
     while (SDL_PollEvent(&e)) Dispatch(&client, e, &exposed);
     if (closing_) break;
 
+    if (pads_) pads_->Tick(SDL_GetTicks(), &client);
     const Uint64 now = SDL_GetPerformanceCounter();
     client.Frame(static_cast<double>(now - last) / ticks_per_second);
     last = now;

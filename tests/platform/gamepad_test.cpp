@@ -114,6 +114,40 @@ TEST_F(GamepadTest, StickAndTriggersWithAMarginAndOneKeyForTwoControls) {
   EXPECT_EQ(Axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768), Log{Up(vk::kRight)});
 }
 
+TEST_F(GamepadTest, HeldKeysRepeatAsAKeyboardsDo) {
+  EXPECT_EQ(Button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true), Log{Down(vk::kDown)});
+  Button(SDL_CONTROLLER_BUTTON_A, true);
+  client_.Take();
+  const uint32_t t = 10000;  // the first frame that sees them
+  const struct {
+    uint32_t at;
+    Log sent;
+  } ticks[] = {
+      {t, {}},
+      {t + Gamepads::kRepeatDelayMs - 1, {}},
+      {t + Gamepads::kRepeatDelayMs, {Down(vk::kDown), Down(vk::kReturn), Char('\r')}},
+      {t + Gamepads::kRepeatDelayMs + Gamepads::kRepeatEveryMs - 1, {}},
+      {t + Gamepads::kRepeatDelayMs + Gamepads::kRepeatEveryMs,
+       {Down(vk::kDown), Down(vk::kReturn), Char('\r')}},
+      {t + 5000, {Down(vk::kDown), Down(vk::kReturn), Char('\r')}},  // a long frame: once
+      {t + 5001, {}},
+  };
+  for (const auto& tick : ticks) {
+    pads_.Tick(tick.at, &client_);
+    EXPECT_EQ(client_.Take(), tick.sent) << tick.at - t;
+  }
+  // Let go, nothing repeats; pressed again, the delay starts over.
+  Button(SDL_CONTROLLER_BUTTON_A, false);
+  Button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, false);
+  pads_.Tick(t + 6000, &client_);
+  EXPECT_EQ(client_.Take(), Log{});
+  Button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true);
+  client_.Take();
+  pads_.Tick(t + 7000, &client_);
+  pads_.Tick(t + 7000 + Gamepads::kRepeatDelayMs - 1, &client_);
+  EXPECT_EQ(client_.Take(), Log{});
+}
+
 TEST_F(GamepadTest, UnpluggedLetsGoOfEverything) {
   Button(SDL_CONTROLLER_BUTTON_A, true);
   Axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);

@@ -29,10 +29,7 @@ void EnterPlay() {
   road2.height = road.height;
   road2.width = road.width;
 
-  f.SetCar(car);
-  p.PutCar(real(W / 4.2), real(road.position.y - road.height / (3 - car * 0.5)));
-  p.OriginYCoord = f.CarBody->position.y;
-  p.OriginXCoord = f.CarBody->position.x;
+  p.PlaceCarAtHome(real(W / 4.2));
   p.OriginSpeed = STARTSPEED;
   p.CurrentSpeed = STARTSPEED;
 

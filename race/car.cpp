@@ -53,6 +53,21 @@ void TPlayObject::PutCar(float x, float y) {
   CorrectWheels();
 }
 
+void TPlayObject::PlaceCarAtHome(float x) {
+  TForm1& f = *Form1;
+  const int car = Game.SelectObject.SelectIndex;
+  f.SetCar(car);
+  const platform::Sprite& road = *f.Road1;
+  PutCar(x, static_cast<float>(road.position.y - road.height / (3 - 0.5 * car)));
+  OriginYCoord = f.CarBody->position.y;
+  OriginXCoord = f.CarBody->position.x;
+}
+
+void TPlayObject::SpinWheels(float DelTime) {
+  Form1->RearWheel->rotation -= CurrentSpeed * DelTime;
+  Form1->ForwWheel->rotation -= CurrentSpeed * DelTime;
+}
+
 // The look is read from the body's picture, not from the car number.
 void TPlayObject::CorrectWheels() {
   const platform::Material* body = Form1->CarBody->material;
@@ -62,10 +77,7 @@ void TPlayObject::CorrectWheels() {
 void TPlayObject::ProceedCar(float DelTime) {
   const bool moving = Game.PlayMode == _pmPlay || Game.PlayMode == _pmWon;
   platform::Sprite& body = *Form1->CarBody;
-  if (moving) {
-    Form1->RearWheel->rotation -= CurrentSpeed * DelTime;
-    Form1->ForwWheel->rotation -= CurrentSpeed * DelTime;
-  }
+  if (moving) SpinWheels(DelTime);
   if (inJump && moving) {
     body.position.y = OriginYCoord - (JUMPSTARTX * JUMPSTARTX * JUMPMUL - JUMPMUL * JumpX * JumpX);
     JumpX += DelTime * JUMPSPEED;

@@ -124,8 +124,7 @@ void DriveIn(TPlayObject& p, float DelTime) {
     Game.PlayMode = _pmPlay;
     p.CurrentSpeed = p.OriginSpeed;
   }
-  f.RearWheel->rotation -= p.CurrentSpeed * DelTime;
-  f.ForwWheel->rotation -= p.CurrentSpeed * DelTime;
+  p.SpinWheels(DelTime);
   p.CorrectWheels();
 }
 

@@ -48,6 +48,11 @@ struct TPlayObject {
   // The car (race/car.cpp).
   void CorrectWheels();
   void PutCar(float x, float y);
+  // Dresses the chosen car and puts it at x on its line above the road (the orange car rides
+  // higher); that place becomes its home and resting line.
+  void PlaceCarAtHome(float x);
+  // Both wheels turn with the road.
+  void SpinWheels(float DelTime);
   void ProceedCar(float DelTime);
   void Jump();
 

@@ -12,15 +12,9 @@ namespace {
 // The car dressed again and placed at its home a fifth of the way in, then brought in from the
 // left edge with the rocks, its circles and the bonuses reset.
 void RestartCar() {
-  TForm1& f = *Form1;
   TPlayObject& p = Game.PlayObject;
-  const int car = Game.SelectObject.SelectIndex;
-  const float W = static_cast<float>(f.GLSceneViewer1.Width);
   p.inJump = false;
-  f.SetCar(car);
-  p.PutCar(W / 5, static_cast<float>(f.Road1->position.y - f.Road1->height / (3 - 0.5 * car)));
-  p.OriginYCoord = f.CarBody->position.y;
-  p.OriginXCoord = f.CarBody->position.x;
+  p.PlaceCarAtHome(static_cast<float>(Form1->GLSceneViewer1.Width) / 5);
   p.CurrentSpeed = p.OriginSpeed;
 }
 

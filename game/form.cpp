@@ -18,13 +18,12 @@ TForm1::TForm1(platform::Host& window, const platform::Assets& assets, platform:
       Waves(assets.waves),
       DXSound1(sound) {}
 
-std::unique_ptr<TForm1> TForm1::Create(platform::Host& window, const platform::Assets& assets,
-                                       platform::WavePlayer* sound, std::string* error) {
+platform::Result<std::unique_ptr<TForm1>> TForm1::Create(platform::Host& window,
+                                                         const platform::Assets& assets,
+                                                         platform::WavePlayer* sound) {
   std::unique_ptr<TForm1> form(new TForm1(window, assets, sound));
-  if (!form->Bind(error)) {
-    if (!assets.description_path.empty()) *error = assets.description_path + ": " + *error;
-    return nullptr;
-  }
+  if (platform::Status bound = form->Bind(); !bound)
+    return assets.description_path.empty() ? bound : bound.Prefixed(assets.description_path);
   Form1 = form.get();
   return form;
 }
@@ -50,46 +49,43 @@ void Collect(platform::Node* node, std::multimap<std::string_view, platform::Nod
 }
 
 template <class T>
-bool BindOne(const std::multimap<std::string_view, platform::Node*>& all, const char* name,
-             platform::NodeKind kind, T** field, std::string* error) {
+platform::Status BindOne(const std::multimap<std::string_view, platform::Node*>& all,
+                         const char* name, platform::NodeKind kind, T** field) {
+  using platform::Status;
   const auto count = all.count(name);
-  if (count != 1) {
-    *error = std::string("scene node '") + name + (count ? "' is declared twice" : "' is missing");
-    return false;
-  }
+  if (count != 1)
+    return Status::Error(std::string("scene node '") + name +
+                         (count ? "' is declared twice" : "' is missing"));
   platform::Node* node = all.find(name)->second;
-  if (node->kind() != kind) {
-    *error = std::string("scene node '") + name + "' is of the wrong kind";
-    return false;
-  }
+  if (node->kind() != kind)
+    return Status::Error(std::string("scene node '") + name + "' is of the wrong kind");
   *field = static_cast<T*>(node);
-  return true;
+  return {};
 }
 
 // Sprites named prefix1, prefix2, ... among the direct children of a group.
 template <size_t N>
-bool BindFamily(const platform::Group& group, const char* prefix, platform::Sprite* (&sprites)[N],
-                std::string* error) {
+platform::Status BindFamily(const platform::Group& group, const char* prefix,
+                            platform::Sprite* (&sprites)[N]) {
   for (size_t i = 0; i < N; ++i) {
     const std::string name = prefix + std::to_string(i + 1);
     platform::Node* node = group.FindChild(name);
-    if (!node || node->kind() != platform::NodeKind::Sprite) {
-      *error = "scene node '" + name + "' is not a sprite under '" + group.name() + "'";
-      return false;
-    }
+    if (!node || node->kind() != platform::NodeKind::Sprite)
+      return platform::Status::Error("scene node '" + name + "' is not a sprite under '" +
+                                     group.name() + "'");
     sprites[i] = static_cast<platform::Sprite*>(node);
   }
-  return true;
+  return {};
 }
 
 }  // namespace
 
-bool TForm1::Bind(std::string* error) {
+platform::Status TForm1::Bind() {
   std::multimap<std::string_view, platform::Node*> all;
   Collect(GLScene1.get(), &all);
   using platform::NodeKind;
 #define FORM1_BIND(name, kind) \
-  if (!BindOne(all, #name, kind, &name, error)) return false;
+  if (auto bound = BindOne(all, #name, kind, &name); !bound) return bound;
 #define FORM1_GROUP(name) FORM1_BIND(name, NodeKind::Group)
 #define FORM1_SPRITE(name) FORM1_BIND(name, NodeKind::Sprite)
 #define FORM1_TEXT(name) FORM1_BIND(name, NodeKind::Text)
@@ -100,11 +96,11 @@ bool TForm1::Bind(std::string* error) {
 #undef FORM1_SPRITE
 #undef FORM1_TEXT
 #undef FORM1_BIND
-  if (!BindFamily(*PlayRockDummy, "Rock", rocks_, error) ||
-      !BindFamily(*PlayBackDummy, "Domiki", domiki_, error) ||
-      !BindFamily(*PlayHUDDummy, "Life", lives_, error))
-    return false;
-  return true;
+  for (auto family : {BindFamily(*PlayRockDummy, "Rock", rocks_),
+                      BindFamily(*PlayBackDummy, "Domiki", domiki_),
+                      BindFamily(*PlayHUDDummy, "Life", lives_)})
+    if (!family) return family;
+  return {};
 }
 
 void TForm1::FormCreate() { Randomize(); }

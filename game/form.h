@@ -10,6 +10,7 @@
 
 #include "game/form_nodes.h"
 #include "platform/scene.h"
+#include "platform/status.h"
 
 namespace platform {
 class Assets;
@@ -32,11 +33,12 @@ struct TViewer {
 
 class TForm1 {
  public:
-  // Builds the scene tree from the assets and binds every named node to its field. Returns
-  // null with a message naming the node when a name is missing, doubled or of the wrong kind.
-  // sound may be null: the game then runs silent. Sets Form1.
-  static std::unique_ptr<TForm1> Create(platform::Host& window, const platform::Assets& assets,
-                                        platform::WavePlayer* sound, std::string* error);
+  // Builds the scene tree from the assets and binds every named node to its field. Fails with
+  // a message naming the node when a name is missing, doubled or of the wrong kind. sound may
+  // be null: the game then runs silent. Sets Form1.
+  static platform::Result<std::unique_ptr<TForm1>> Create(platform::Host& window,
+                                                          const platform::Assets& assets,
+                                                          platform::WavePlayer* sound);
   ~TForm1();  // clears Form1 when it is this form
 
   // Operations, in the order the class declares them, with the file that holds each.
@@ -90,7 +92,7 @@ class TForm1 {
 
  private:
   TForm1(platform::Host& window, const platform::Assets& assets, platform::WavePlayer* sound);
-  bool Bind(std::string* error);
+  platform::Status Bind();
   void PollRaceControls();  // game/frame.cpp
 
   platform::Sprite* rocks_[3] = {};

@@ -17,7 +17,7 @@
 
 namespace {
 [[noreturn]] void Die(const std::string& error) {
-  std::fprintf(stderr, "Brumvik!: %s\n", error.c_str());
+  platform::Report(error);
   std::exit(1);
 }
 }  // namespace
@@ -65,9 +65,9 @@ HeadlessGame::HeadlessGame(int screen_width, int screen_height, uint64_t seed,
   sound_.SetPlayLog(&played_);
   ResetGlobals();
   RecordsStorePath = store_path.empty() ? own_store_dir_ + "/registry.toml" : store_path;
-  std::string error;
-  form_ = TForm1::Create(host_, SharedAssets(), &sound_, &error);
-  if (!form_) Die(error);
+  auto form = TForm1::Create(host_, SharedAssets(), &sound_);
+  if (!form) Die(form.message());
+  form_ = std::move(*form);
   app_ = std::make_unique<Application>(*form_);
   host_.Attach(app_.get());
   form_->FormCreate();
@@ -131,9 +131,9 @@ std::vector<uint8_t> HeadlessGame::Render() {
   return canvas.Pixels();
 }
 
-bool HeadlessGame::Shot(const std::string& path, std::string* error) {
+platform::Status HeadlessGame::Shot(const std::string& path) {
   platform::Canvas& canvas = CanvasForViewer();
-  if (!canvas.ok(error)) return false;
+  if (!canvas.status()) return canvas.status();
   canvas.Draw(*form_->GLScene1);
-  return canvas.SavePng(path, error);
+  return canvas.SavePng(path);
 }

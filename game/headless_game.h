@@ -60,7 +60,7 @@ class HeadlessGame {
   std::vector<uint8_t> Render();
   // Draws it and keeps it, as the window does; Shot or Render hand a frame out.
   void Draw();
-  bool Shot(const std::string& path, std::string* error);
+  platform::Status Shot(const std::string& path);
 
   TForm1& form() { return *form_; }
   platform::HeadlessHost& host() { return host_; }

@@ -1,6 +1,5 @@
 // Brumvik!: opens the window at once, loads the pictures and sounds behind it and runs until
 // the window closes.
-#include <cstdio>
 #include <memory>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -14,10 +13,11 @@
 #include "platform/audio/wave_player.h"
 #include "platform/data_dir.h"
 #include "platform/sdl_window.h"
+#include "platform/status.h"
 
 namespace {
-int Fail(const std::string& error) {
-  std::fprintf(stderr, "Brumvik!: %s\n", error.c_str());
+int Fail(const std::string& message) {
+  platform::Report(message);
   return 1;
 }
 }  // namespace
@@ -34,24 +34,26 @@ int main(int argc, char** argv) {
   // system when freed, instead of glibc raising the threshold and keeping them in its heap.
   mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
+  const platform::Result<std::string> data_dir = platform::GameDataDir();
+  if (!data_dir) return Fail(data_dir.message());
   std::string error;
-  const std::string data_dir = platform::GameDataDir(&error);
-  if (data_dir.empty()) return Fail(error);
-  const auto assets = platform::LoadAssets(data_dir, "scene.txt", &error, platform::Decode::kLater);
+  const auto assets = platform::LoadAssets(*data_dir, "scene.txt", &error, platform::Decode::kLater);
   if (!assets) return Fail(error);
   const auto clips =
       std::make_shared<platform::ClipBank>(assets->waves, platform::ClipBank::Start::kLater);
   platform::WavePlayer sound(clips);
   platform::SdlWindow window;
-  if (!window.Create(*assets, &error)) return Fail(error);
+  if (const platform::Status opened = window.Create(*assets); !opened)
+    return Fail(opened.message());
   // The window has shown its first frame: the pictures and clips decode behind it.
   assets->StartDecoding(8 << 20);  // the window frees pixels as it makes textures
   clips->StartLoading();
-  if (!sound.OpenDevice(&error)) std::fprintf(stderr, "Brumvik!: %s\n", error.c_str());
-  auto form = TForm1::Create(window, *assets, &sound, &error);
-  if (!form) return Fail(error);
-  form->FormCreate();
-  Application app(*form);
-  if (!window.Run(app, &error)) return Fail(error);
+  // Without a sound device the game plays on, silently.
+  if (std::string why; !sound.OpenDevice(&why)) platform::Report(why);
+  auto form = TForm1::Create(window, *assets, &sound);
+  if (!form) return Fail(form.message());
+  (*form)->FormCreate();
+  Application app(**form);
+  if (const platform::Status ran = window.Run(app); !ran) return Fail(ran.message());
   return 0;
 }

@@ -1,5 +1,5 @@
 // Sound effects and music by name.
-#include <cstdio>
+#include <string>
 #include <optional>
 
 #include "game/form.h"
@@ -47,7 +47,7 @@ void WithWave(const platform::WaveList& waves, std::string_view name, Action act
   if (const std::optional<int> wave = waves.Find(name)) {
     action(*wave);
   } else {
-    std::fprintf(stderr, "Wave '%.*s' not found\n", static_cast<int>(name.size()), name.data());
+    platform::Report("Wave '" + std::string(name) + "' not found");
   }
 }
 

@@ -19,16 +19,16 @@ std::string DataDirFor(const std::string& program_path) {
   return fs::is_regular_file(dir / "scene.txt", ignored) ? dir.string() : std::string();
 }
 
-std::string GameDataDir(std::string* error) {
+Result<std::string> GameDataDir() {
   std::error_code err;
   const fs::path program = fs::read_symlink("/proc/self/exe", err);
-  if (err) {
-    *error = "cannot find the game's files: where is the program? (" + err.message() + ")";
-    return {};
-  }
+  if (err)
+    return Status::Error("cannot find the game's files: where is the program? (" +
+                         err.message() + ")");
   std::string dir = DataDirFor(program.string());
   if (dir.empty())
-    *error = "cannot find the game's files: no scene.txt in " + Candidate(program).string();
+    return Status::Error("cannot find the game's files: no scene.txt in " +
+                         Candidate(program).string());
   return dir;
 }
 

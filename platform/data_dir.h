@@ -5,14 +5,16 @@
 
 #include <string>
 
+#include "platform/status.h"
+
 namespace platform {
 
 // The folder of the game's files for a program at `program_path`: its folder's
 // ../share/brumvik when that holds scene.txt; empty otherwise.
 std::string DataDirFor(const std::string& program_path);
 
-// The same for the running program (/proc/self/exe); empty with a message naming the folder
-// looked in when there is none.
-std::string GameDataDir(std::string* error);
+// The same for the running program (/proc/self/exe); a failure naming the folder looked in
+// when there is none.
+Result<std::string> GameDataDir();
 
 }  // namespace platform

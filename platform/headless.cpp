@@ -62,15 +62,17 @@ Canvas::Canvas(int width, int height, const Assets& assets) : width_(width), hei
   surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ABGR8888);
   if (surface_) sdl_ = SDL_CreateSoftwareRenderer(surface_);
   if (!sdl_) {
-    error_ = std::string("cannot make a software renderer: ") + SDL_GetError();
+    status_ = Status::Error(std::string("cannot make a software renderer: ") + SDL_GetError());
     return;
   }
   renderer_ = std::make_unique<Renderer>(sdl_, assets.materials, assets.font);
   assets.WaitUntilLoaded();
   if (!assets.LoadError().empty()) {
-    error_ = assets.LoadError();
-  } else if (!renderer_->Upload(&error_) && error_.empty()) {
-    error_ = "pictures not loaded";
+    status_ = Status::Error(assets.LoadError());
+  } else if (const Result<bool> uploaded = renderer_->Upload(); !uploaded) {
+    status_ = uploaded.status();
+  } else if (!*uploaded) {
+    status_ = Status::Error("pictures not loaded");
   }
 }
 
@@ -78,12 +80,6 @@ Canvas::~Canvas() {
   renderer_.reset();
   if (sdl_) SDL_DestroyRenderer(sdl_);
   if (surface_) SDL_FreeSurface(surface_);
-}
-
-bool Canvas::ok(std::string* error) const {
-  if (error_.empty()) return true;
-  *error = error_;
-  return false;
 }
 
 void Canvas::Draw(const Node& root) {
@@ -105,9 +101,11 @@ std::vector<uint8_t> Canvas::Pixels() const {
   return out;
 }
 
-bool Canvas::SavePng(const std::string& path, std::string* error) const {
+Status Canvas::SavePng(const std::string& path) const {
   const std::vector<uint8_t> pixels = Pixels();
-  return platform::SavePng(path, width_, height_, pixels.data(), error);
+  std::string error;
+  if (!platform::SavePng(path, width_, height_, pixels.data(), &error)) return Status::Error(error);
+  return {};
 }
 
 }  // namespace platform

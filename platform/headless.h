@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/status.h"
 
 struct SDL_Surface;
 struct SDL_Renderer;
@@ -81,21 +82,22 @@ class Canvas {
   Canvas(const Canvas&) = delete;
   Canvas& operator=(const Canvas&) = delete;
 
-  bool ok(std::string* error) const;
+  // Whether the canvas could be made and every picture turned into a texture.
+  const Status& status() const { return status_; }
   int width() const { return width_; }
   int height() const { return height_; }
 
   void Draw(const Node& root);
   // The last drawn frame as RGBA rows.
   std::vector<uint8_t> Pixels() const;
-  bool SavePng(const std::string& path, std::string* error) const;
+  Status SavePng(const std::string& path) const;
 
  private:
   int width_, height_;
   SDL_Surface* surface_ = nullptr;
   SDL_Renderer* sdl_ = nullptr;
   std::unique_ptr<Renderer> renderer_;
-  std::string error_;
+  Status status_;
 };
 
 }  // namespace platform

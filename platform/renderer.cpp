@@ -6,13 +6,10 @@ namespace platform {
 
 namespace {
 
-SDL_Texture* MakeTexture(SDL_Renderer* r, const Image& image, bool blend, std::string* error) {
+Result<SDL_Texture*> MakeTexture(SDL_Renderer* r, const Image& image, bool blend) {
   SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC,
                                      image.width, image.height);
-  if (!t) {
-    *error = SDL_GetError();
-    return nullptr;
-  }
+  if (!t) return Status::Error(SDL_GetError());
   SDL_UpdateTexture(t, nullptr, image.rgba.data(), image.width * 4);
   SDL_SetTextureBlendMode(t, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
@@ -32,11 +29,8 @@ Renderer::~Renderer() {
   if (font_texture_) SDL_DestroyTexture(font_texture_);
 }
 
-bool Renderer::Upload(std::string* error) {
-  if (!error_.empty()) {
-    *error = error_;
-    return false;
-  }
+Result<bool> Renderer::Upload() {
+  if (!failed_.ok()) return failed_;
   bool all = true;
   for (size_t i = 0; i < textures_.size(); ++i) {
     if (textures_[i]) continue;
@@ -45,23 +39,15 @@ bool Renderer::Upload(std::string* error) {
       continue;
     }
     const Material& m = materials_.at(i);
-    std::string why;
-    textures_[i] = MakeTexture(sdl_, m.image, m.transparent, &why);
-    if (!textures_[i]) {
-      error_ = "texture '" + m.name + "': " + why;
-      *error = error_;
-      return false;
-    }
+    const Result<SDL_Texture*> made = MakeTexture(sdl_, m.image, m.transparent);
+    if (!made) return failed_ = made.status().Prefixed("texture '" + m.name + "'");
+    textures_[i] = *made;
   }
   if (!font_texture_) {
     if (!font_.Loaded()) return false;
-    std::string why;
-    font_texture_ = MakeTexture(sdl_, font_.atlas(), true, &why);
-    if (!font_texture_) {
-      error_ = "font texture: " + why;
-      *error = error_;
-      return false;
-    }
+    const Result<SDL_Texture*> made = MakeTexture(sdl_, font_.atlas(), true);
+    if (!made) return failed_ = made.status().Prefixed("font texture");
+    font_texture_ = *made;
   }
   return all;
 }

@@ -8,6 +8,7 @@
 #include "platform/font.h"
 #include "platform/material_library.h"
 #include "platform/scene.h"
+#include "platform/status.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -23,9 +24,9 @@ class Renderer {
   Renderer& operator=(const Renderer&) = delete;
 
   // Makes a texture of every material that is ready and has none yet, and of the font atlas
-  // once the font is loaded. True when every texture is made; false while some picture is not
-  // ready yet, or with a message in *error when a texture could not be made.
-  bool Upload(std::string* error);
+  // once the font is loaded. Whether every texture is made (false while some picture is not
+  // ready yet), or the failure when a texture could not be made; a failure stays one.
+  Result<bool> Upload();
   bool Uploaded(size_t material) const { return textures_[material] != nullptr; }
 
   // Clears to black and draws every shown node depth-first in tree order; a sprite whose
@@ -41,7 +42,7 @@ class Renderer {
   std::vector<SDL_Texture*> textures_;  // by material index
   SDL_Texture* font_texture_ = nullptr;
   std::vector<GlyphQuad> quads_;  // reused every frame
-  std::string error_;
+  Status failed_;
 };
 
 }  // namespace platform

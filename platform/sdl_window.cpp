@@ -6,6 +6,7 @@
 #include "platform/gamepad.h"
 #include "platform/keys.h"
 #include "platform/renderer.h"
+#include "platform/window_manager.h"
 
 namespace platform {
 
@@ -33,26 +34,23 @@ SdlWindow::~SdlWindow() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-bool SdlWindow::Create(Assets& assets, std::string* error) {
+Status SdlWindow::Create(Assets& assets) {
   assets_ = &assets;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    *error = std::string("cannot open a window: ") + SDL_GetError();
-    return false;
+    return Status::Error(std::string("cannot open a window: ") + SDL_GetError());
   }
   // SDL falls back to an invisible window when there is no display; a game nobody can see is
   // no use unless that was asked for.
   const std::string driver = SDL_GetCurrentVideoDriver();
   if ((driver == "offscreen" || driver == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
-    *error = "cannot open a window: no display (is DISPLAY or WAYLAND_DISPLAY set?)";
-    return false;
+    return Status::Error("cannot open a window: no display (is DISPLAY or WAYLAND_DISPLAY set?)");
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   const auto& w = assets.description.window;
   window_ = SDL_CreateWindow(w.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              w.width, w.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (!window_) {
-    *error = std::string("cannot open a window: ") + SDL_GetError();
-    return false;
+    return Status::Error(std::string("cannot open a window: ") + SDL_GetError());
   }
   const Image& icon = assets.icon;
   if (!icon.rgba.empty()) {
@@ -69,8 +67,7 @@ bool SdlWindow::Create(Assets& assets, std::string* error) {
       SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!sdl_renderer_) sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!sdl_renderer_) {
-    *error = std::string("cannot draw in the window: ") + SDL_GetError();
-    return false;
+    return Status::Error(std::string("cannot draw in the window: ") + SDL_GetError());
   }
   SDL_RendererInfo info;
   vsync_ =
@@ -81,7 +78,7 @@ bool SdlWindow::Create(Assets& assets, std::string* error) {
   SDL_StartTextInput();
   active_ = SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS;
   PresentBlank();
-  return true;
+  return {};
 }
 
 void SdlWindow::PresentBlank() {
@@ -90,22 +87,20 @@ void SdlWindow::PresentBlank() {
   SDL_RenderPresent(sdl_renderer_);
 }
 
-bool SdlWindow::WaitForPictures(std::string* error) {
+Status SdlWindow::WaitForPictures() {
   MaterialLibrary& materials = assets_->materials;
   while (!closing_) {
     const Uint64 start = SDL_GetPerformanceCounter();
-    const bool done = renderer_->Upload(error);
+    const Result<bool> uploaded = renderer_->Upload();
     // What lives on as a texture needs no copy in memory.
     for (size_t i = 0; i < materials.size(); ++i)
       if (renderer_->Uploaded(i)) materials.ReleasePixels(i);
-    if (!error->empty()) return false;
-    if (assets_->Loaded() && !assets_->LoadError().empty()) {
-      *error = assets_->LoadError();
-      return false;
-    }
-    if (done) {
+    if (!uploaded) return uploaded.status();
+    if (assets_->Loaded() && !assets_->LoadError().empty())
+      return Status::Error(assets_->LoadError());
+    if (*uploaded) {
       assets_->font.ReleaseAtlasPixels();
-      return true;
+      return {};
     }
     SDL_Event e;
     bool exposed = false;
@@ -113,7 +108,7 @@ bool SdlWindow::WaitForPictures(std::string* error) {
     PresentBlank();
     PaceFrame(start);
   }
-  return true;
+  return {};
 }
 
 void SdlWindow::PaceFrame(Uint64 frame_start) {
@@ -129,8 +124,10 @@ void SdlWindow::Maximize() {
   int w0, h0;
   SDL_GetWindowSize(window_, &w0, &h0);
   SDL_MaximizeWindow(window_);
-  // The window manager answers in its own time: wait briefly for the new size to arrive.
-  const Uint32 until = SDL_GetTicks() + kMaximizeWaitMs;
+  // A window manager answers in its own time: wait briefly for the new size to arrive, but only
+  // where one will answer. Whatever size the window has when this returns is the size the game
+  // lays its frame out for; a size that arrives later only scales that frame.
+  const Uint32 until = SDL_GetTicks() + (MaximizeIsAnswered(window_) ? kMaximizeWaitMs : 0);
   for (int w = w0, h = h0; w == w0 && h == h0 && SDL_GetTicks() < until;) {
     SDL_PumpEvents();
     SDL_Delay(10);
@@ -234,8 +231,8 @@ void SdlWindow::Dispatch(HostClient* client, const SDL_Event& e, bool* exposed) 
   }
 }
 
-bool SdlWindow::Run(HostClient& client, std::string* error) {
-  if (!WaitForPictures(error)) return false;
+Status SdlWindow::Run(HostClient& client) {
+  if (Status loaded = WaitForPictures(); !loaded) return loaded;
   const double ticks_per_second = static_cast<double>(SDL_GetPerformanceFrequency());
   Uint64 last = SDL_GetPerformanceCounter();
   bool exposed = true;
@@ -261,7 +258,7 @@ bool SdlWindow::Run(HostClient& client, std::string* error) {
     UpdatePointer();
     PaceFrame(now);
   }
-  return true;
+  return {};
 }
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/host.h"
+#include "platform/status.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -30,12 +31,12 @@ class SdlWindow : public Host {
   ~SdlWindow() override;
 
   // Opens the window centred on the desktop with the description's caption, client size and
-  // icon, and presents a first (black) frame. False with a message when there is no display.
-  // The assets must outlive the window, which frees their pixels once they are textures.
-  bool Create(Assets& assets, std::string* error);
-  // Runs the loop until Close() or the window is closed. False with a message when a picture
-  // or the font could not be loaded.
-  bool Run(HostClient& client, std::string* error);
+  // icon, and presents a first (black) frame. Fails when there is no display. The assets must
+  // outlive the window, which frees their pixels once they are textures.
+  Status Create(Assets& assets);
+  // Runs the loop until Close() or the window is closed. Fails when a picture or the font
+  // could not be loaded.
+  Status Run(HostClient& client);
 
   bool IsActive() const override { return active_; }
   void Maximize() override;
@@ -54,7 +55,7 @@ class SdlWindow : public Host {
   // Keys go to the client; without one (while loading) only window events count.
   void Dispatch(HostClient* client, const SDL_Event& e, bool* exposed);
   // Shows black and makes textures until every picture is in; false on a loading error.
-  bool WaitForPictures(std::string* error);
+  Status WaitForPictures();
   void PresentBlank();
   void PaceFrame(std::uint64_t frame_start);
   // In fullscreen the pointer hides once the mouse has been still for a moment.

@@ -167,8 +167,8 @@ bool RunLine(Script& s, const std::string& file, int n, const std::string& line)
     std::string path;
     if (!(in >> path) || !no_more()) return Fail(file, n, "expected: shot FILE.png");
     if (path[0] != '/') path = s.out_dir + "/" + path;
-    std::string error;
-    if (!s.Game().Shot(path, &error)) return Fail(file, n, error);
+    if (const platform::Status shot = s.Game().Shot(path); !shot)
+      return Fail(file, n, shot.message());
     return true;
   }
   if (cmd == "print") {

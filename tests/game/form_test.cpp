@@ -28,9 +28,9 @@ void Walk(const Node* n, const std::function<void(const Node*)>& visit) {
 // the description's order and shape are free otherwise.
 TEST(FormScene, EveryBoundFieldIsItsNamedNodeOfItsKind) {
   platform::HeadlessHost host(1024, 768, 1024, 768);
-  std::string error;
-  const auto form = TForm1::Create(host, HeadlessGame::SharedAssets(), nullptr, &error);
-  ASSERT_NE(form, nullptr) << error;
+  auto created = TForm1::Create(host, HeadlessGame::SharedAssets(), nullptr);
+  ASSERT_TRUE(created) << created.message();
+  const std::unique_ptr<TForm1> form = std::move(*created);
   using platform::NodeKind;
 #define EXPECT_BOUND(field, expected_kind)   \
   ASSERT_NE(form->field, nullptr) << #field; \
@@ -149,9 +149,9 @@ TEST(FormScene, BindingNamesTheMissingOrDoubledNode) {
     damaged.description_path = "assets/scene.txt";
     damaged.description = real.description;
     c.damage(damaged.description);
-    std::string error;
-    EXPECT_EQ(TForm1::Create(host, damaged, nullptr, &error), nullptr);
-    EXPECT_EQ(error, c.expected);
+    const auto created = TForm1::Create(host, damaged, nullptr);
+    EXPECT_FALSE(created);
+    EXPECT_EQ(created.message(), c.expected);
   }
 }
 

@@ -178,7 +178,7 @@ TEST_F(Sound, MissingWaveIsReportedAndTheGameGoesOn) {
   g_.form().MusicPlay("disco");
   g_.form().MusicStop("silence");
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err, "Wave 'disco' not found\nWave 'silence' not found\n");
+  EXPECT_EQ(err, "Brumvik!: Wave 'disco' not found\nBrumvik!: Wave 'silence' not found\n");
   g_.form().MusicPlay("menu");
   Tick();
   EXPECT_EQ(Sounding("menu"), 1);
@@ -209,9 +209,9 @@ TEST(SoundRecording, SameInputsGiveTheSameMix) {
 TEST(SoundWithoutDevice, RequestsDoNothing) {
   platform::HeadlessHost host(1024, 768, 1024, 768);
   ResetGlobals();
-  std::string error;
-  auto form = TForm1::Create(host, HeadlessGame::SharedAssets(), nullptr, &error);
-  ASSERT_TRUE(form) << error;
+  auto created = TForm1::Create(host, HeadlessGame::SharedAssets(), nullptr);
+  ASSERT_TRUE(created) << created.message();
+  const std::unique_ptr<TForm1> form = std::move(*created);
   form->SoundPlay("beep");
   form->MusicPlay("menu");
   form->MusicStop("menu");

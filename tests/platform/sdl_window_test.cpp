@@ -52,8 +52,8 @@ std::vector<std::string> RunWith(SdlWindow& window, const std::vector<SDL_Scanco
   SDL_zero(quit);
   quit.type = SDL_QUIT;
   SDL_PushEvent(&quit);
-  std::string error;
-  EXPECT_TRUE(window.Run(client, &error)) << error;
+  const Status ran = window.Run(client);
+  EXPECT_TRUE(ran) << ran.message();
   return client.log;
 }
 
@@ -65,7 +65,8 @@ TEST(SdlWindow, F11AndAltEnterSwitchFullscreenAndTheGameNeverHearsThem) {
     ASSERT_TRUE(assets) << error;
     assets->WaitUntilLoaded();
     SdlWindow window;
-    ASSERT_TRUE(window.Create(*assets, &error)) << error;
+    const Status opened = window.Create(*assets);
+    ASSERT_TRUE(opened) << opened.message();
     EXPECT_FALSE(window.IsFullscreen());
     const std::vector<std::string> heard = RunWith(window, {toggle, SDL_SCANCODE_A}, modifiers);
     EXPECT_TRUE(window.IsFullscreen()) << modifiers;

@@ -1,0 +1,16 @@
+// What the desktop around the window will do for it. Apart from the window itself because the
+// answer comes from the windowing system's own headers (X11's), whose macros clash with ours.
+#pragma once
+
+struct SDL_Window;
+
+namespace platform {
+
+// Whether something will answer a request to maximise the window. On X11 that is a window
+// manager that announces itself (_NET_SUPPORTING_WM_CHECK on the root window) and lists
+// _NET_WM_STATE_MAXIMIZED_VERT among what it supports; on bare X nothing does, and a tiling
+// manager places windows its own way. Windows and Wayland compositors always answer; SDL's
+// dummy and offscreen drivers never do.
+bool MaximizeIsAnswered(SDL_Window* window);
+
+}  // namespace platform

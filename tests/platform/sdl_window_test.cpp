@@ -1,4 +1,5 @@
-// The desktop window with SDL's dummy video driver: the keys it keeps for fullscreen.
+// The desktop window with SDL's dummy video driver: the keys it keeps for fullscreen, and the
+// keys and typed characters it hands the game.
 #include "platform/sdl_window.h"
 
 #include <SDL.h>
@@ -8,6 +9,7 @@
 #include <memory>
 
 #include "platform/assets.h"
+#include "platform/headless.h"
 #include "platform/keys.h"
 #include "tests/platform/recorder.h"
 
@@ -78,6 +80,102 @@ TEST(SdlWindow, F11AndAltEnterSwitchFullscreenAndTheGameNeverHearsThem) {
     window.ToggleFullscreen();
     EXPECT_FALSE(window.IsFullscreen());
   }
+}
+
+// A key as a desktop keyboard delivers it with text input on: the key going down, the text it
+// types (none for Enter, Esc, Backspace and Tab), the key coming up.
+void PushTypedKey(SDL_Scancode key, Uint16 modifiers, const char* text) {
+  SDL_Event e;
+  SDL_zero(e);
+  e.type = SDL_KEYDOWN;
+  e.key.state = SDL_PRESSED;
+  e.key.keysym.scancode = key;
+  e.key.keysym.mod = modifiers;
+  SDL_PushEvent(&e);
+  if (*text) {
+    SDL_Event t;
+    SDL_zero(t);
+    t.type = SDL_TEXTINPUT;
+    SDL_strlcpy(t.text.text, text, sizeof t.text.text);
+    SDL_PushEvent(&t);
+  }
+  e.type = SDL_KEYUP;
+  e.key.state = SDL_RELEASED;
+  SDL_PushEvent(&e);
+}
+
+// In a window, Space and "1" reach the game through SDL's text input, not through the key; the
+// scripted runs and tests type them through the headless host. Both must hand the game the
+// same calls in the same order, or a key that works in every test would do nothing on a
+// desktop.
+TEST(SdlWindow, TypedKeysReachTheGameAsTheHeadlessHostDeliversThem) {
+  const struct {
+    SDL_Scancode scancode;
+    const char* text;  // what text input reports for the key
+    int key;           // the same key for the headless host
+  } cases[] = {
+      {SDL_SCANCODE_SPACE, " ", vk::kSpace}, {SDL_SCANCODE_1, "1", '1'},
+      {SDL_SCANCODE_A, "a", 'A'},           {SDL_SCANCODE_RETURN, "", vk::kReturn},
+      {SDL_SCANCODE_ESCAPE, "", vk::kEscape}, {SDL_SCANCODE_BACKSPACE, "", vk::kBack},
+  };
+  std::string error;
+  auto assets = LoadAssets(BRUMVIK_ASSETS_DIR, "scene.txt", &error);
+  ASSERT_TRUE(assets) << error;
+  assets->WaitUntilLoaded();
+  SdlWindow window;
+  const Status opened = window.Create(*assets);
+  ASSERT_TRUE(opened) << opened.message();
+
+  Recorder desktop, headless;
+  HeadlessHost host(64, 48, 64, 48);
+  host.Attach(&headless);
+  for (const auto& c : cases) {
+    PushTypedKey(c.scancode, KMOD_NONE, c.text);
+    host.KeyDown(c.key);
+    host.KeyUp(c.key);
+  }
+  host.Attach(nullptr);
+  SDL_Event quit;
+  SDL_zero(quit);
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  const Status ran = window.Run(desktop);
+  ASSERT_TRUE(ran) << ran.message();
+
+  std::erase_if(desktop.log, [](const std::string& line) { return line.rfind("frame", 0) == 0; });
+  EXPECT_EQ(desktop.log, headless.log);
+  // Each key gave the game its key-down, its character and its key-up.
+  EXPECT_EQ(headless.log.size(), 3 * std::size(cases));
+}
+
+// The game's own start-up: the window opens first, then the pictures decode behind it with
+// at most one picture's pixels waiting at a time, which only the window's making textures of
+// them frees. A window that stopped freeing them would stall the loading for ever (and this
+// test would time out); the first frame comes once every picture is a texture.
+TEST(SdlWindow, LoadsBehindTheWindowWithTheDecodeMemoryCapped) {
+  std::string error;
+  auto assets = LoadAssets(BRUMVIK_ASSETS_DIR, "scene.txt", &error, Decode::kLater);
+  ASSERT_TRUE(assets) << error;
+  SdlWindow window;
+  const Status opened = window.Create(*assets);
+  ASSERT_TRUE(opened) << opened.message();
+  assets->StartDecoding(1);
+
+  struct FirstFrameCloses : Recorder {
+    SdlWindow* window = nullptr;
+    void Frame(double seconds) override {
+      Recorder::Frame(seconds);
+      window->Close();
+    }
+  } client;
+  client.window = &window;
+  const Status ran = window.Run(client);
+  ASSERT_TRUE(ran) << ran.message();
+  ASSERT_EQ(client.log.size(), 1u);
+  EXPECT_EQ(client.log[0].rfind("frame", 0), 0u);
+  ASSERT_TRUE(assets->Loaded());
+  EXPECT_EQ(assets->LoadError(), "");
+  EXPECT_EQ(assets->materials.PixelBytes(), 0u) << "pixels kept after their textures were made";
 }
 
 }  // namespace

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The real program started as a player starts it, in the ways that differ from the tests'
+# own set-up. Each case is one ctest test.
+# Usage: program_test.sh CASE BUILD_DIR WORK_DIR
+#   no-sound-device   a failing audio driver: the game plays on and says so in one line
+#   broken-picture    a picture that fails to decode once the window is open: exit 1, one line
+#                     naming the description's line
+#   term-while-loading  SIGTERM at several moments of start-up ends the game within a second
+set -uo pipefail
+case_name="$1"
+build="$2"
+work="$3"
+rm -rf "$work"
+mkdir -p "$work"
+export XDG_DATA_HOME="$work/data" SDL_VIDEODRIVER=dummy
+unset SDL_AUDIODRIVER
+
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+# A copy of the installed layout (PREFIX/bin/brumvik beside PREFIX/share/brumvik) whose files
+# a case may damage. The program finds its files through its own path, so it is copied too.
+make_prefix() {
+  mkdir -p "$work/prefix/bin" "$work/prefix/share/brumvik"
+  cp "$build/bin/brumvik" "$work/prefix/bin/"
+  cp -rL "$build/share/brumvik/." "$work/prefix/share/brumvik/"
+}
+
+case "$case_name" in
+  no-sound-device)
+    # Ended by SIGTERM after three seconds: still running then, it ends cleanly.
+    SDL_AUDIODRIVER=nosuchdriver timeout --preserve-status -k 5 -s TERM 3 \
+      "$build/bin/brumvik" >"$work/out.txt" 2>"$work/err.txt"
+    status=$?
+    [ "$status" -eq 0 ] || fail "ended with status $status: $(cat "$work/err.txt")"
+    [ "$(wc -l <"$work/err.txt")" -eq 1 ] || fail "said more or less than one line: $(cat "$work/err.txt")"
+    grep -q '^Brumvik!: no sound output, the game runs silently (' "$work/err.txt" ||
+      fail "said: $(cat "$work/err.txt")"
+    ;;
+  broken-picture)
+    make_prefix
+    scene="$work/prefix/share/brumvik/scene.txt"
+    line="$(grep -n '^material bk ' "$scene" | head -1 | cut -d: -f1)"
+    [ -n "$line" ] || fail "no bk.png in the description"
+    picture="$work/prefix/share/brumvik/textures/bk.png"
+    head -c 300 "$build/share/brumvik/textures/bk.png" >"$picture"
+    SDL_AUDIODRIVER=dummy timeout -k 5 20 "$work/prefix/bin/brumvik" 2>"$work/err.txt"
+    status=$?
+    [ "$status" -eq 1 ] || fail "ended with status $status, not 1: $(cat "$work/err.txt")"
+    [ "$(wc -l <"$work/err.txt")" -eq 1 ] || fail "said more or less than one line: $(cat "$work/err.txt")"
+    grep -q "^Brumvik!: $scene:$line: $picture: " "$work/err.txt" ||
+      fail "did not name $scene:$line: $(cat "$work/err.txt")"
+    ;;
+  term-while-loading)
+    # Status 137 would mean the game was still there a second after SIGTERM and was killed.
+    for delay in 0.05 0.15 0.3 0.6 1; do
+      SDL_AUDIODRIVER=dummy timeout --preserve-status -k 1 -s TERM "$delay" \
+        "$build/bin/brumvik" 2>"$work/err.txt"
+      status=$?
+      [ "$status" -eq 0 ] || [ "$status" -eq 143 ] ||
+        fail "SIGTERM after ${delay}s: status $status: $(cat "$work/err.txt")"
+      [ ! -s "$work/err.txt" ] || fail "SIGTERM after ${delay}s: it said $(cat "$work/err.txt")"
+    done
+    ;;
+  *)
+    fail "unknown case $case_name"
+    ;;
+esac
+echo "$case_name: ok"

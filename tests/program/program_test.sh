@@ -30,14 +30,21 @@ make_prefix() {
 
 case "$case_name" in
   no-sound-device)
-    # Ended by SIGTERM after three seconds: still running then, it ends cleanly.
-    SDL_AUDIODRIVER=nosuchdriver timeout --preserve-status -k 5 -s TERM 3 \
-      "$build/bin/brumvik" >"$work/out.txt" 2>"$work/err.txt"
-    status=$?
-    [ "$status" -eq 0 ] || fail "ended with status $status: $(cat "$work/err.txt")"
-    [ "$(wc -l <"$work/err.txt")" -eq 1 ] || fail "said more or less than one line: $(cat "$work/err.txt")"
-    grep -q '^Brumvik!: no sound output, the game runs silently (' "$work/err.txt" ||
-      fail "said: $(cat "$work/err.txt")"
+    # A driver that fails, and whatever this machine has (none on a server: then the system's
+    # sound library must not add lines of its own). Ended by SIGTERM after three seconds:
+    # still running then, the game ends cleanly.
+    for driver in nosuchdriver ""; do
+      SDL_AUDIODRIVER="$driver" timeout --preserve-status -k 5 -s TERM 3 \
+        "$build/bin/brumvik" >"$work/out.txt" 2>"$work/err.txt"
+      status=$?
+      [ "$status" -eq 0 ] || fail "driver '$driver': status $status: $(cat "$work/err.txt")"
+      lines="$(wc -l <"$work/err.txt")"
+      if [ "$driver" = nosuchdriver ] || [ "$lines" -ne 0 ]; then
+        [ "$lines" -eq 1 ] || fail "driver '$driver': not one line: $(cat "$work/err.txt")"
+        grep -q '^Brumvik!: no sound output, the game runs silently (' "$work/err.txt" ||
+          fail "driver '$driver': said $(cat "$work/err.txt")"
+      fi
+    done
     ;;
   broken-picture)
     make_prefix

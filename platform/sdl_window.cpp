@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 #include "platform/assets.h"
 #include "platform/gamepad.h"
 #include "platform/keys.h"
@@ -156,11 +158,42 @@ int SdlWindow::OuterHeight() const {
 }
 
 void SdlWindow::ToggleFullscreen() {
-  const Uint32 flags = fullscreen_ ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
-  if (SDL_SetWindowFullscreen(window_, flags) != 0) return;  // stays as it was
+  if (!fullscreen_ && !FullscreenIsAnswered(window_)) {
+    CoverScreen();
+  } else if (covering_) {
+    Uncover();
+  } else {
+    const Uint32 flags = fullscreen_ ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (SDL_SetWindowFullscreen(window_, flags) != 0) return;  // stays as it was
+  }
   fullscreen_ = !fullscreen_;
   last_motion_ms_ = SDL_GetTicks();
   UpdatePointer();
+}
+
+// With nothing to answer a fullscreen request (bare X), the window makes itself fullscreen: no
+// frame, the whole screen. Moving and sizing a window is what every system does without help.
+void SdlWindow::CoverScreen() {
+  SDL_GetWindowPosition(window_, &before_cover_.x, &before_cover_.y);
+  SDL_GetWindowSize(window_, &before_cover_.w, &before_cover_.h);
+  SDL_Rect screen;
+  if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &screen) != 0) {
+    SDL_GetWindowSize(window_, &screen.w, &screen.h);
+    screen.x = before_cover_.x;
+    screen.y = before_cover_.y;
+  }
+  SDL_SetWindowBordered(window_, SDL_FALSE);
+  SDL_SetWindowPosition(window_, screen.x, screen.y);
+  SDL_SetWindowSize(window_, screen.w, screen.h);
+  SDL_RaiseWindow(window_);
+  covering_ = true;
+}
+
+void SdlWindow::Uncover() {
+  SDL_SetWindowSize(window_, before_cover_.w, before_cover_.h);
+  SDL_SetWindowPosition(window_, before_cover_.x, before_cover_.y);
+  SDL_SetWindowBordered(window_, SDL_TRUE);
+  covering_ = false;
 }
 
 void SdlWindow::UpdatePointer() {

@@ -58,6 +58,9 @@ class SdlWindow : public Host {
   Status WaitForPictures();
   void PresentBlank();
   void PaceFrame(std::uint64_t frame_start);
+  // Fullscreen by hand where no window manager answers the request, and back.
+  void CoverScreen();
+  void Uncover();
   // In fullscreen the pointer hides once the mouse has been still for a moment.
   void UpdatePointer();
 
@@ -70,6 +73,10 @@ class SdlWindow : public Host {
   bool vsync_ = false;  // presenting waits for the display
   std::unique_ptr<Gamepads> pads_;
   bool fullscreen_ = false;
+  bool covering_ = false;  // fullscreen by hand: the window covers the screen
+  struct {
+    int x = 0, y = 0, w = 0, h = 0;
+  } before_cover_;
   bool pointer_hidden_ = false;
   std::uint32_t last_motion_ms_ = 0;
 };

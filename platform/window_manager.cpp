@@ -5,7 +5,11 @@
 
 namespace platform {
 
-bool MaximizeIsAnswered(SDL_Window* window) {
+namespace {
+
+enum class Ask { kMaximize, kFullscreen };
+
+bool Answers(SDL_Window* window, Ask ask) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info)) return false;
@@ -15,8 +19,11 @@ bool MaximizeIsAnswered(SDL_Window* window) {
       Display* display = info.info.x11.display;
       const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
       const Atom supported = XInternAtom(display, "_NET_SUPPORTED", True);
-      const Atom maximized = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", True);
-      if (check == None || supported == None || maximized == None) return false;
+      const Atom state = XInternAtom(display,
+                                     ask == Ask::kMaximize ? "_NET_WM_STATE_MAXIMIZED_VERT"
+                                                           : "_NET_WM_STATE_FULLSCREEN",
+                                     True);
+      if (check == None || supported == None || state == None) return false;
       const auto read = [display](Atom property, Atom type, unsigned long* count) {
         Atom actual_type;
         int format;
@@ -39,7 +46,7 @@ bool MaximizeIsAnswered(SDL_Window* window) {
       unsigned char* atoms = read(supported, XA_ATOM, &count);
       bool answers = false;
       for (unsigned long i = 0; atoms && i < count; ++i)
-        answers = answers || reinterpret_cast<const Atom*>(atoms)[i] == maximized;
+        answers = answers || reinterpret_cast<const Atom*>(atoms)[i] == state;
       if (atoms) XFree(atoms);
       return answers;
     }
@@ -52,5 +59,11 @@ bool MaximizeIsAnswered(SDL_Window* window) {
       return false;
   }
 }
+
+}  // namespace
+
+bool MaximizeIsAnswered(SDL_Window* window) { return Answers(window, Ask::kMaximize); }
+
+bool FullscreenIsAnswered(SDL_Window* window) { return Answers(window, Ask::kFullscreen); }
 
 }  // namespace platform

@@ -13,4 +13,9 @@ namespace platform {
 // dummy and offscreen drivers never do.
 bool MaximizeIsAnswered(SDL_Window* window);
 
+// The same for a request to go fullscreen (_NET_WM_STATE_FULLSCREEN on X11). Where nothing
+// answers, SDL still takes the window for fullscreen and lays the picture out for the whole
+// screen while the window keeps its size, which would crop the frame.
+bool FullscreenIsAnswered(SDL_Window* window);
+
 }  // namespace platform

@@ -66,6 +66,9 @@ TEST(SdlWindow, F11AndAltEnterSwitchFullscreenAndTheGameNeverHearsThem) {
     auto assets = LoadAssets(BRUMVIK_ASSETS_DIR, "scene.txt", &error);
     ASSERT_TRUE(assets) << error;
     assets->WaitUntilLoaded();
+    // Smaller than the dummy driver's 1024 x 768 screen, so covering it shows.
+    assets->description.window.width = 640;
+    assets->description.window.height = 480;
     SdlWindow window;
     const Status opened = window.Create(*assets);
     ASSERT_TRUE(opened) << opened.message();
@@ -77,8 +80,17 @@ TEST(SdlWindow, F11AndAltEnterSwitchFullscreenAndTheGameNeverHearsThem) {
     };
     EXPECT_TRUE(has("down 65")) << "other keys still reach the game";
     EXPECT_FALSE(has("down 13") || has("char 13") || has("down 122")) << modifiers;
+    // Nothing answers a fullscreen request here, as on bare X: the window covers the screen
+    // itself, so the frame is laid out for the size the window really has.
+    SDL_Rect screen;
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &screen), 0) << SDL_GetError();
+    ASSERT_GT(screen.w * screen.h, 640 * 480);
+    EXPECT_EQ(window.ClientWidth(), screen.w);
+    EXPECT_EQ(window.ClientHeight(), screen.h);
     window.ToggleFullscreen();
     EXPECT_FALSE(window.IsFullscreen());
+    EXPECT_EQ(window.ClientWidth(), 640);
+    EXPECT_EQ(window.ClientHeight(), 480);
   }
 }
 

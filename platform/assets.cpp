@@ -59,9 +59,9 @@ void Assets::DecodePictures() {
     if (!materials.Decode(i, &why)) error = at(description.materials[i].line) + why;
   }
   const SceneDescription::Font& f = description.font;
-  if (error.empty() &&
-      !font.Load(Resolve(folder, f.path), f.pixel_height, f.first, f.last, &error)) {
-    error = description_path + ": " + error;
+  if (error.empty()) {
+    const Status loaded = font.Load(Resolve(folder, f.path), f.pixel_height, f.first, f.last);
+    if (!loaded) error = loaded.Prefixed(description_path).message();
   }
   {
     std::lock_guard lock(mutex_);

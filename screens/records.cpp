@@ -1,16 +1,22 @@
 // The table of the nine best scores and the records screen with its three columns.
 #include "screens/records.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "game/form.h"
 #include "game/key_lock.h"
 #include "game/my_game.h"
+#include "platform/font.h"
 #include "platform/store.h"
 
 namespace {
 constexpr const char* kLineEnd = "\n\r";  // line feed, then carriage return
+// The names' left edge and the scores' right edge stand this far either side of the centre.
+constexpr double kColumnHalfSpread = 300;
+// Room kept free between a name and the widest score, so the two never touch.
+constexpr float kColumnGap = 20;
 }  // namespace
 
 std::string RecordsStorePath;
@@ -90,17 +96,32 @@ void TRecordsObject::InsertNewRecord(int Score, const std::string& Name) {
   SaveRecordsTable();
 }
 
+// A name wider than its column (the table holds names of up to 32 characters from its file) is
+// cut to end before the widest score with an ellipsis; one that fits is left as it is.
 void TRecordsObject::SetText() {
-  std::string& names = Form1->RecordNames->text;
-  std::string& highlighted = Form1->RecordNewName->text;
-  std::string& scores = Form1->RecordScores->text;
+  const TForm1& f = *Form1;
+  std::string& names = f.RecordNames->text;
+  std::string& highlighted = f.RecordNewName->text;
+  std::string& scores = f.RecordScores->text;
   names.clear();
   highlighted.clear();
   scores.clear();
+  // Before the font is made nothing can be measured; the screen is never shown then.
+  const platform::Font& font = f.WinFont;
+  const bool measured = font.Loaded();
+  float widest_score = 0;
+  for (int i = 0; i < 9 && measured; ++i) {
+    const float width = platform::LineWidth(font, std::to_string(RecordsTable[i].Score));
+    widest_score = std::max(widest_score, width * f.RecordScores->scale_x);
+  }
+  const float room = static_cast<float>(2 * kColumnHalfSpread) - widest_score - kColumnGap;
   for (int i = 0; i < 9; ++i) {
-    std::string& own = i == LastRecordIndex ? highlighted : names;
-    std::string& blank = i == LastRecordIndex ? names : highlighted;
-    own += RecordsTable[i].Name;
+    const bool own_line = i == LastRecordIndex;
+    const platform::Text& column = own_line ? *f.RecordNewName : *f.RecordNames;
+    std::string& own = own_line ? highlighted : names;
+    std::string& blank = own_line ? names : highlighted;
+    own += measured ? platform::FitLine(font, RecordsTable[i].Name, room, column.scale_x)
+                    : RecordsTable[i].Name;
     own += kLineEnd;
     blank += kLineEnd;
     scores += std::to_string(RecordsTable[i].Score);
@@ -118,8 +139,8 @@ void EnterRecords() {
   title.width = real(DivTen * 5.0);
   title.height = real(title.width / 4.0);
   title.position = {real(W / 2), real(title.height / 2.0 + 20)};
-  f.RecordNames->position.x = real(W / 2.0 - 300);
-  f.RecordScores->position.x = real(W / 2.0 + 300);
+  f.RecordNames->position.x = real(W / 2.0 - kColumnHalfSpread);
+  f.RecordScores->position.x = real(W / 2.0 + kColumnHalfSpread);
   f.RecordNames->position.y = real(title.position.y + title.height - 20.0);
   f.RecordNewName->position = f.RecordNames->position;
   f.RecordScores->position.y = f.RecordNames->position.y;

@@ -9,6 +9,7 @@
 
 #include "game/headless_game.h"
 #include "game/my_game.h"
+#include "platform/font.h"
 #include "platform/keys.h"
 #include "platform/store.h"
 
@@ -73,6 +74,80 @@ TEST_F(Records, ScreenLayoutAndAnyCharacterReturnsToTheLockedTitle) {
   g_.KeyDown('Q');
   EXPECT_EQ(Game.GameMode, _gmTitle);
   EXPECT_TRUE(Game.TitleObject.KeyPressed);
+}
+
+std::vector<std::string> Lines(const std::string& column) {
+  std::vector<std::string> lines;
+  for (size_t pos = 0; pos < column.size();) lines.emplace_back(platform::NextLine(column, &pos));
+  return lines;
+}
+
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// Names of the longest the table's file holds, and names in scripts the font does not cover, on
+// the records screen: each stays left of the scores, and none draws as blank.
+TEST_F(Records, LongNamesAreCutToTheirColumnAndForeignOnesShow) {
+  const std::string long_name = Repeat("Ж", 32);
+  const std::string emoji = Repeat("\xF0\x9F\x98\x80", 32);
+  const std::string names[9] = {long_name, "שלום", "中文",    "\xF0\x9F\x98\x80\xF0\x9F\x98\x80",
+                                emoji,     "Аня",  long_name, "Игрок 8",
+                                "Игрок 9"};
+  for (int i = 0; i < 9; ++i) r_.RecordsTable[i] = {names[i], (9 - i) * 100};
+  r_.LastRecordIndex = 6;  // the highlighted column is cut alike
+  TForm1& f = g_.form();
+  Game.SetScene(f.SceneRecords);
+
+  const std::vector<std::string> plain = Lines(f.RecordNames->text);
+  const std::vector<std::string> lit = Lines(f.RecordNewName->text);
+  ASSERT_EQ(plain.size(), 9u);
+  ASSERT_EQ(lit.size(), 9u);
+  for (int i = 0; i < 9; ++i) {
+    const std::string& drawn = i == 6 ? lit[i] : plain[i];
+    if (names[i] == long_name || names[i] == emoji) {
+      SCOPED_TRACE(i);
+      ASSERT_GT(drawn.size(), 3u);
+      EXPECT_EQ(drawn.substr(drawn.size() - 3), "...");
+      EXPECT_EQ(names[i].rfind(drawn.substr(0, drawn.size() - 3), 0), 0u) << drawn;
+    } else {
+      EXPECT_EQ(drawn, names[i]) << "a name that fits is drawn as it is";
+    }
+  }
+
+  // The pixels: the names' green and the highlight's violet, the scores' orange.
+  const std::vector<uint8_t> frame = g_.Render();
+  const int w = f.GLSceneViewer1.Width, h = f.GLSceneViewer1.Height;
+  ASSERT_EQ(frame.size(), static_cast<size_t>(w) * h * 4);
+  const auto at = [&](int x, int y) { return &frame[(static_cast<size_t>(y) * w + x) * 4]; };
+  const auto name_ink = [](const uint8_t* p) {
+    const bool green = p[1] > p[0] + 60 && p[1] > p[2] + 60;
+    const bool violet = p[0] > p[1] + 80 && p[2] > p[1] + 100;
+    return green || violet;
+  };
+  const auto score_ink = [](const uint8_t* p) { return p[0] > 200 && p[2] < 80 && p[1] > 60; };
+  const float top = f.RecordNames->position.y;  // the title's gold above is no score
+  int names_right = -1, scores_left = w;
+  for (int y = static_cast<int>(top); y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (name_ink(at(x, y))) names_right = std::max(names_right, x);
+      if (score_ink(at(x, y))) scores_left = std::min(scores_left, x);
+    }
+  }
+  ASSERT_LT(scores_left, w) << "the scores are drawn";
+  EXPECT_LT(names_right, scores_left) << "no name reaches the scores";
+
+  // Every row of names has ink: the characters the font lacks draw as boxes, not blanks.
+  const int line = f.WinFont.line_height();
+  const int left = static_cast<int>(f.RecordNames->position.x);
+  for (int i = 0; i < 9; ++i) {
+    int ink = 0;
+    for (int y = static_cast<int>(top) + i * line; y < static_cast<int>(top) + (i + 1) * line; ++y)
+      for (int x = left; x < scores_left; ++x) ink += name_ink(at(x, y));
+    EXPECT_GT(ink, 100) << "row " << i << ": " << names[i];
+  }
 }
 
 TEST(RecordsStore, FirstRunWritesTheDefaultsAndTheNextRunFindsTheNewRecord) {

@@ -37,8 +37,9 @@ int main(int argc, char** argv) {
   std::string error;
   const std::string data_dir = platform::GameDataDir(&error);
   if (data_dir.empty()) return Fail(error);
-  const auto assets = platform::LoadAssets(data_dir, "scene.txt", &error, platform::Decode::kLater);
-  if (!assets) return Fail(error);
+  auto loaded = platform::LoadAssets(data_dir, "scene.txt", platform::Decode::kLater);
+  if (!loaded) return Fail(loaded.message());
+  const std::unique_ptr<platform::Assets> assets = std::move(*loaded);
   const auto clips =
       std::make_shared<platform::ClipBank>(assets->waves, platform::ClipBank::Start::kLater);
   platform::WavePlayer sound(clips);

@@ -67,8 +67,8 @@ Canvas::Canvas(int width, int height, const Assets& assets) : width_(width), hei
   }
   renderer_ = std::make_unique<Renderer>(sdl_, assets.materials, assets.font);
   assets.WaitUntilLoaded();
-  if (!assets.LoadError().empty()) {
-    error_ = assets.LoadError();
+  if (!assets.LoadStatus()) {
+    error_ = assets.LoadStatus().message();
   } else if (!renderer_->Upload(&error_) && error_.empty()) {
     error_ = "pictures not loaded";
   }
@@ -107,7 +107,9 @@ std::vector<uint8_t> Canvas::Pixels() const {
 
 bool Canvas::SavePng(const std::string& path, std::string* error) const {
   const std::vector<uint8_t> pixels = Pixels();
-  return platform::SavePng(path, width_, height_, pixels.data(), error);
+  const Status saved = platform::SavePng(path, width_, height_, pixels.data());
+  if (!saved) *error = saved.message();
+  return saved.ok();
 }
 
 }  // namespace platform

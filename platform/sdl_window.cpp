@@ -99,8 +99,8 @@ bool SdlWindow::WaitForPictures(std::string* error) {
     for (size_t i = 0; i < materials.size(); ++i)
       if (renderer_->Uploaded(i)) materials.ReleasePixels(i);
     if (!error->empty()) return false;
-    if (assets_->Loaded() && !assets_->LoadError().empty()) {
-      *error = assets_->LoadError();
+    if (assets_->Loaded() && !assets_->LoadStatus()) {
+      *error = assets_->LoadStatus().message();
       return false;
     }
     if (done) {

@@ -61,11 +61,11 @@ TEST(SdlWindow, F11AndAltEnterSwitchFullscreenAndTheGameNeverHearsThem) {
   std::string error;
   for (const Uint16 modifiers : {Uint16{KMOD_NONE}, Uint16{KMOD_LALT}}) {
     const SDL_Scancode toggle = modifiers ? SDL_SCANCODE_RETURN : SDL_SCANCODE_F11;
-    auto assets = LoadAssets(BRUMVIK_ASSETS_DIR, "scene.txt", &error);
-    ASSERT_TRUE(assets) << error;
-    assets->WaitUntilLoaded();
+    auto assets = LoadAssets(BRUMVIK_ASSETS_DIR, "scene.txt");
+    ASSERT_TRUE(assets) << assets.message();
+    (*assets)->WaitUntilLoaded();
     SdlWindow window;
-    ASSERT_TRUE(window.Create(*assets, &error)) << error;
+    ASSERT_TRUE(window.Create(**assets, &error)) << error;
     EXPECT_FALSE(window.IsFullscreen());
     const std::vector<std::string> heard = RunWith(window, {toggle, SDL_SCANCODE_A}, modifiers);
     EXPECT_TRUE(window.IsFullscreen()) << modifiers;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <array>
@@ -82,8 +83,10 @@ size_t PeakMemory() {
 class AssetsTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("brumvik-assets-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+    // Named by process too: ctest runs cases side by side, each in a process of its own, and
+    // their fixtures may well sit at the same address.
+    dir_ = fs::temp_directory_path() / ("brumvik-assets-" + std::to_string(getpid()) + "-" +
+                                        std::to_string(reinterpret_cast<uintptr_t>(this)));
     fs::create_directories(dir_ / "textures");
     fs::create_directories(dir_ / "sounds");
     const uint8_t pixels[4 * 4 * 4] = {};

@@ -24,12 +24,12 @@ namespace {
 
 const platform::Assets& HeadlessGame::SharedAssets() {
   static const std::unique_ptr<platform::Assets> assets = [] {
-    std::string error;
-    auto loaded = platform::LoadAssets(BRUMVIK_ASSETS_DIR, "scene.txt", &error);
-    if (!loaded) Die(error);
-    loaded->WaitUntilLoaded();
-    if (!loaded->LoadError().empty()) Die(loaded->LoadError());
-    return loaded;
+    auto loaded = platform::LoadAssets(BRUMVIK_ASSETS_DIR, "scene.txt");
+    if (!loaded) Die(loaded.message());
+    std::unique_ptr<platform::Assets> assets = std::move(*loaded);
+    assets->WaitUntilLoaded();
+    if (!assets->LoadStatus()) Die(assets->LoadStatus().message());
+    return assets;
   }();
   return *assets;
 }

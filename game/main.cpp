@@ -37,9 +37,9 @@ int main(int argc, char** argv) {
 #endif
   const platform::Result<std::string> data_dir = platform::GameDataDir();
   if (!data_dir) return Fail(data_dir.message());
-  std::string error;
-  const auto assets = platform::LoadAssets(*data_dir, "scene.txt", &error, platform::Decode::kLater);
-  if (!assets) return Fail(error);
+  auto loaded = platform::LoadAssets(*data_dir, "scene.txt", platform::Decode::kLater);
+  if (!loaded) return Fail(loaded.message());
+  const std::unique_ptr<platform::Assets> assets = std::move(*loaded);
   const auto clips =
       std::make_shared<platform::ClipBank>(assets->waves, platform::ClipBank::Start::kLater);
   platform::WavePlayer sound(clips);

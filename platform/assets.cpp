@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 namespace platform {
 
@@ -15,19 +14,17 @@ std::string Resolve(const std::string& folder, const std::string& path) {
   return !path.empty() && path[0] == '/' ? path : folder + "/" + path;
 }
 
-bool CanOpen(const std::string& path, std::string* error) {
-  if (std::ifstream(path, std::ios::binary)) return true;
-  *error = path + ": cannot open (" + std::strerror(errno) + ")";
-  return false;
+Status CanOpen(const std::string& path) {
+  if (std::ifstream(path, std::ios::binary)) return Status();
+  return Status::Error(path + ": cannot open (" + std::strerror(errno) + ")");
 }
 
 }  // namespace
 
-Assets::~Assets() {
-  {
-    std::lock_guard lock(mutex_);
-    cancel_ = true;
-  }
+Assets::~Assets() { StopDecoding(); }
+
+void Assets::StopDecoding() {
+  cancel_.store(true, std::memory_order_release);
   if (worker_.joinable()) worker_.join();
 }
 
@@ -43,74 +40,65 @@ void Assets::StartDecoding(size_t pending_limit) {
 }
 
 void Assets::DecodePictures() {
-  const std::string& folder = folder_;
-  const auto at = [&](int line) { return description_path + ":" + std::to_string(line) + ": "; };
-  std::string error;
-  for (size_t i = 0; i < materials.size() && error.empty(); ++i) {
-    for (;;) {
-      {
-        std::lock_guard lock(mutex_);
-        if (cancel_) return;
-      }
-      if (pending_limit_ == 0 || materials.PixelBytes() <= pending_limit_) break;
+  const auto stopped = [this] { return cancel_.load(std::memory_order_acquire); };
+  const auto at = [this](int line) { return description_path + ":" + std::to_string(line); };
+  Status status;
+  for (size_t i = 0; i < materials.size() && status.ok() && !stopped(); ++i) {
+    // Waits while too many pixels wait to become textures, but never past a stop.
+    while (pending_limit_ != 0 && materials.PixelBytes() > pending_limit_ && !stopped())
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    std::string why;
-    if (!materials.Decode(i, &why)) error = at(description.materials[i].line) + why;
+    if (!stopped())
+      status = materials.Decode(i, &cancel_).Prefixed(at(description.materials[i].line));
   }
   const SceneDescription::Font& f = description.font;
-  if (error.empty()) {
-    const Status loaded = font.Load(Resolve(folder, f.path), f.pixel_height, f.first, f.last);
-    if (!loaded) error = loaded.Prefixed(description_path).message();
+  if (status.ok() && !stopped()) {
+    const Status loaded =
+        font.Load(Resolve(folder_, f.path), f.pixel_height, f.first, f.last, &cancel_);
+    if (!loaded) status = loaded.Prefixed(at(f.line));
   }
+  if (status.ok() && stopped()) status = Status::Error(description_path + ": loading stopped");
   {
     std::lock_guard lock(mutex_);
-    load_error_ = std::move(error);
+    load_status_ = std::move(status);
     loaded_.store(true, std::memory_order_release);
   }
   changed_.notify_all();
 }
 
-std::unique_ptr<Assets> LoadAssets(const std::string& assets_dir, const std::string& scene_file,
-                                   std::string* error, Decode decode) {
+Result<std::unique_ptr<Assets>> LoadAssets(const std::string& assets_dir,
+                                           const std::string& scene_file, Decode decode) {
   const std::string path = assets_dir + "/" + scene_file;
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = path + ": cannot open the scene description";
-    return nullptr;
-  }
-  std::stringstream text;
-  text << in.rdbuf();
+  if (!in) return Status::Error(path + ": cannot open the scene description");
+  // One byte past the largest description the parser takes, so a huge file is refused unread.
+  std::string text(kMaxDescriptionBytes + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<size_t>(in.gcount()));
+  if (in.bad()) return Status::Error(path + ": cannot read the scene description");
 
+  Result<SceneDescription> parsed = ParseSceneDescription(text, path);
+  if (!parsed) return parsed.status();
   auto assets = std::make_unique<Assets>();
   assets->description_path = path;
   SceneDescription& d = assets->description;
-  if (!ParseSceneDescription(text.str(), path, &d, error)) return nullptr;
+  d = std::move(*parsed);
 
-  const auto at = [&](int line) { return path + ":" + std::to_string(line) + ": "; };
+  const auto at = [&](int line) { return path + ":" + std::to_string(line); };
   for (const auto& m : d.materials) {
     const std::string file = Resolve(assets_dir, m.file);
-    std::string why;
-    if (!CanOpen(file, &why)) {
-      *error = at(m.line) + why;
-      return nullptr;
-    }
+    if (Status s = CanOpen(file); !s) return s.Prefixed(at(m.line));
     assets->materials.Declare(m.name, file, m.transparent);
   }
   for (const auto& w : d.waves) {
     std::string why;
-    if (!assets->waves.Declare(w.name, Resolve(assets_dir, w.file), w.looped, &why)) {
-      *error = at(w.line) + why;
-      return nullptr;
-    }
+    if (!assets->waves.Declare(w.name, Resolve(assets_dir, w.file), w.looped, &why))
+      return Status::Error(at(w.line) + ": " + why);
   }
-  if (std::string why; !CanOpen(Resolve(assets_dir, d.font.path), &why)) {
-    *error = path + ": " + why;
-    return nullptr;
-  }
-  if (!d.window.icon.empty() &&
-      !LoadPng(Resolve(assets_dir, d.window.icon), &assets->icon, error)) {
-    return nullptr;
+  if (Status s = CanOpen(Resolve(assets_dir, d.font.path)); !s) return s.Prefixed(at(d.font.line));
+  if (!d.window.icon.empty()) {
+    Result<Image> icon = LoadPng(Resolve(assets_dir, d.window.icon));
+    if (!icon) return icon.status().Prefixed(at(d.window.line));
+    assets->icon = std::move(*icon);
   }
   assets->folder_ = assets_dir;
   assets->loaded_.store(false, std::memory_order_relaxed);

@@ -19,6 +19,7 @@
 #include "platform/material_library.h"
 #include "platform/scene.h"
 #include "platform/scene_file.h"
+#include "platform/status.h"
 
 namespace platform {
 
@@ -27,7 +28,7 @@ enum class Decode { kNow, kLater };
 class Assets {
  public:
   Assets() = default;
-  ~Assets();  // stops the worker after the picture it is decoding
+  ~Assets();  // stops the worker (StopDecoding)
   Assets(const Assets&) = delete;
   Assets& operator=(const Assets&) = delete;
 
@@ -42,34 +43,38 @@ class Assets {
   // waits while more than that many bytes of pixels are decoded and not yet released, so a
   // window that frees them as it makes textures never holds many at once.
   void StartDecoding(size_t pending_limit = 0);
+  // Tells the worker to stop and waits for it: it stops within a row of the picture it is
+  // decoding (or between glyphs of the font), so closing the game while it loads is prompt.
+  // What was not decoded stays undecoded and LoadStatus() says that loading stopped.
+  void StopDecoding();
 
-  // True once every picture and the font are decoded, or one has failed; from any thread.
+  // True once every picture and the font are decoded, or one has failed, or decoding was
+  // stopped; from any thread.
   bool Loaded() const { return loaded_.load(std::memory_order_acquire); }
   void WaitUntilLoaded() const;
-  // Once Loaded(): "file:line: what" for the first picture or font that failed, or empty.
-  const std::string& LoadError() const { return load_error_; }
+  // Once Loaded(): success, or "file:line: what" for the first picture or font that failed.
+  const Status& LoadStatus() const { return load_status_; }
 
  private:
-  friend std::unique_ptr<Assets> LoadAssets(const std::string&, const std::string&, std::string*,
-                                            Decode);
+  friend Result<std::unique_ptr<Assets>> LoadAssets(const std::string&, const std::string&, Decode);
   void DecodePictures();  // the worker
 
   std::string folder_;
   size_t pending_limit_ = 0;
   std::atomic<bool> loaded_{true};
-  std::string load_error_;
+  Status load_status_;  // written by the worker before loaded_
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
-  bool cancel_ = false;  // guarded by mutex_
+  std::atomic<bool> cancel_{false};  // read by the decoders between rows
   std::thread worker_;
 };
 
 // Reads the description file in assets_dir, checks that everything it names can be opened,
 // decodes the icon and, unless told to wait for StartDecoding, starts decoding the pictures and
-// the font. On failure returns null with one message naming the file (and line) and what is
-// wrong.
-std::unique_ptr<Assets> LoadAssets(const std::string& assets_dir, const std::string& scene_file,
-                                   std::string* error, Decode decode = Decode::kNow);
+// the font. A failure is one message naming the file (and line) and what is wrong.
+Result<std::unique_ptr<Assets>> LoadAssets(const std::string& assets_dir,
+                                           const std::string& scene_file,
+                                           Decode decode = Decode::kNow);
 
 // The scene root with the whole declared tree below it, every sprite with its material.
 std::unique_ptr<Group> BuildTree(const Assets& assets);

@@ -67,8 +67,8 @@ Canvas::Canvas(int width, int height, const Assets& assets) : width_(width), hei
   }
   renderer_ = std::make_unique<Renderer>(sdl_, assets.materials, assets.font);
   assets.WaitUntilLoaded();
-  if (!assets.LoadError().empty()) {
-    status_ = Status::Error(assets.LoadError());
+  if (!assets.LoadStatus()) {
+    status_ = assets.LoadStatus();
   } else if (const Result<bool> uploaded = renderer_->Upload(); !uploaded) {
     status_ = uploaded.status();
   } else if (!*uploaded) {
@@ -103,9 +103,7 @@ std::vector<uint8_t> Canvas::Pixels() const {
 
 Status Canvas::SavePng(const std::string& path) const {
   const std::vector<uint8_t> pixels = Pixels();
-  std::string error;
-  if (!platform::SavePng(path, width_, height_, pixels.data(), &error)) return Status::Error(error);
-  return {};
+  return platform::SavePng(path, width_, height_, pixels.data());
 }
 
 }  // namespace platform

@@ -11,12 +11,14 @@ void MaterialLibrary::Declare(std::string name, std::string path, bool transpare
   materials_.push_back(std::move(m));
 }
 
-bool MaterialLibrary::Decode(size_t i, std::string* error) {
+Status MaterialLibrary::Decode(size_t i, const std::atomic<bool>* cancel) {
   Material& m = *materials_[i];
-  if (!LoadPng(m.path, &m.image, error)) return false;
+  Result<Image> image = LoadPng(m.path, cancel, &rows_decoded_);
+  if (!image) return image.status();
+  m.image = std::move(*image);
   pixel_bytes_.fetch_add(m.image.rgba.size(), std::memory_order_acq_rel);
   m.ready.store(true, std::memory_order_release);
-  return true;
+  return Status();
 }
 
 void MaterialLibrary::ReleasePixels(size_t i) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/image.h"
+#include "platform/status.h"
 
 namespace platform {
 
@@ -26,9 +27,10 @@ class MaterialLibrary {
  public:
   // Declares a material without reading its file.
   void Declare(std::string name, std::string path, bool transparent);
-  // Decodes the picture of material i; false with a message naming the file when it is missing
-  // or corrupt. Call once per material, from one thread; others see it through Ready().
-  bool Decode(size_t i, std::string* error);
+  // Decodes the picture of material i; a failure names the file (missing, corrupt, too large).
+  // Once `cancel` is set (from any thread) the decoding stops within a row and fails. Call once
+  // per material, from one thread; others see it through Ready().
+  Status Decode(size_t i, const std::atomic<bool>* cancel = nullptr);
 
   // nullptr when no material has this name.
   const Material* Find(std::string_view name) const;
@@ -40,10 +42,13 @@ class MaterialLibrary {
   void ReleasePixels(size_t i);
   // Bytes of decoded pixels not released yet; from any thread.
   size_t PixelBytes() const { return pixel_bytes_.load(std::memory_order_acquire); }
+  // Picture rows read so far by Decode, all materials together; from any thread.
+  size_t RowsDecoded() const { return rows_decoded_.load(std::memory_order_relaxed); }
 
  private:
   std::vector<std::unique_ptr<Material>> materials_;  // stable addresses for sprites
   std::atomic<size_t> pixel_bytes_{0};
+  std::atomic<size_t> rows_decoded_{0};
 };
 
 }  // namespace platform

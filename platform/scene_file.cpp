@@ -2,15 +2,47 @@
 
 #include <cctype>
 #include <charconv>
-#include <set>
-#include <sstream>
+#include <cmath>
+#include <unordered_set>
 
 namespace platform {
 
 namespace {
 
+// A piece of the file for a message: cut after a few dozen bytes (at a character boundary),
+// control characters written out as \0 or \xNN so nothing reading the message stops at them.
+std::string Shown(std::string_view s) {
+  constexpr size_t kMaxShown = 40;
+  size_t n = s.size();
+  if (n > kMaxShown) {
+    n = kMaxShown;
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+  }
+  std::string out;
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c == 0) {
+      out += "\\0";
+    } else if (c < 0x20 || c == 0x7F) {
+      const char* hex = "0123456789ABCDEF";
+      ((out += "\\x") += hex[c >> 4]) += hex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  if (n < s.size()) out += "...";
+  return out;
+}
+
+std::string Quoted(std::string_view s) { return "'" + Shown(s) + "'"; }
+
+bool IsControl(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  return (u < 0x20 && u != '\t') || u == 0x7F;
+}
+
 // Splits a line into words; "quoted words" may hold spaces and \" or \\ escapes.
-bool Tokenize(const std::string& line, std::vector<std::string>* words, std::string* error) {
+Status Tokenize(std::string_view line, std::vector<std::string>* words) {
   words->clear();
   size_t i = 0;
   while (i < line.size()) {
@@ -26,10 +58,7 @@ bool Tokenize(const std::string& line, std::vector<std::string>* words, std::str
           if (line[i] == '\\' && i + 1 < line.size()) ++i;
           word += line[i++];
         }
-        if (i >= line.size()) {
-          *error = "unterminated quote";
-          return false;
-        }
+        if (i >= line.size()) return Status::Error("unterminated quote");
         ++i;
       } else {
         word += line[i++];
@@ -37,7 +66,7 @@ bool Tokenize(const std::string& line, std::vector<std::string>* words, std::str
     }
     words->push_back(std::move(word));
   }
-  return true;
+  return Status();
 }
 
 bool ToInt(const std::string& s, int* v) {
@@ -77,7 +106,7 @@ bool ToByteColor(const std::string& s, Color* c) {
   return true;
 }
 
-// R,G,B,A as decimal fractions, or a byte colour starting with #.
+// R,G,B,A as decimal fractions from 0 to 1, or a byte colour starting with #.
 bool ToColor(const std::string& s, Color* c) {
   if (!s.empty() && s[0] == '#') return ToByteColor(s, c);
   float f[4];
@@ -85,6 +114,7 @@ bool ToColor(const std::string& s, Color* c) {
   for (int i = 0; i < 4; ++i) {
     const size_t comma = i < 3 ? s.find(',', start) : s.size();
     if (comma == std::string::npos || !ToFloat(s.substr(start, comma - start), &f[i])) return false;
+    if (!(f[i] >= 0 && f[i] <= 1)) return false;  // NaN fails too
     start = comma + 1;
   }
   *c = {f[0], f[1], f[2], f[3]};
@@ -113,99 +143,126 @@ class Parser {
  public:
   Parser(const std::string& file, SceneDescription* out) : file_(file), out_(out) {}
 
-  bool Line(int number, const std::string& raw, std::string* error) {
+  Status Line(int number, std::string_view line) {
     line_ = number;
-    const size_t first = raw.find_first_not_of(" \t\r");
-    if (first == std::string::npos || raw[first] == '#') return true;  // blank or comment
-    std::string line = raw;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // Bounded before anything else looks at it, so a huge line is never copied or quoted whole.
+    if (line.size() > kMaxLineBytes)
+      return Fail("line longer than " + std::to_string(kMaxLineBytes) + " bytes: " + Quoted(line));
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    for (const char c : line)
+      if (IsControl(c)) return Fail("control character in " + Quoted(line));
+    const size_t first = line.find_first_not_of(" \t");
+    if (first == std::string_view::npos || line[first] == '#') return Status();  // blank, comment
     const size_t indent = line.find_first_not_of(' ');
-    if (line.find('\t') < indent) return Fail("indent with spaces, not tabs", error);
+    if (line.find('\t') < indent) return Fail("indent with spaces, not tabs");
     std::vector<std::string> w;
-    std::string why;
-    if (!Tokenize(line, &w, &why)) return Fail(why, error);
+    if (Status s = Tokenize(line, &w); !s) return Fail(s.message());
     const std::string& what = w[0];
-    if (what == "window") return Window(w, error);
-    if (what == "font") return Font(w, error);
-    if (what == "material") return Material(w, error);
-    if (what == "wave") return Wave(w, error);
-    if (what == "group" || what == "sprite" || what == "text") return Node(indent, w, error);
-    return Fail("unknown entry '" + what + "'", error);
+    if (what == "window") return Window(w);
+    if (what == "font") return Font(w);
+    if (what == "material") return Material(w);
+    if (what == "wave") return Wave(w);
+    if (what == "group" || what == "sprite" || what == "text") return Node(indent, w);
+    return Fail("unknown entry " + Quoted(what));
   }
 
-  bool Finish(std::string* error) {
-    if (out_->window.width <= 0) return Fail("no window entry", error, 0);
-    if (out_->font.path.empty()) return Fail("no font entry", error, 0);
-    if (out_->nodes.empty()) return Fail("no nodes", error, 0);
-    std::set<std::string> materials;
-    for (const auto& m : out_->materials) materials.insert(m.name);
+  Status Finish() {
+    if (out_->window.width <= 0) return Fail("no window entry", 0);
+    if (out_->font.path.empty()) return Fail("no font entry", 0);
+    if (out_->nodes.empty()) return Fail("no nodes", 0);
     for (const auto& n : out_->nodes) {
-      if (!n.material.empty() && !materials.count(n.material))
-        return Fail("node '" + n.name + "' names unknown material '" + n.material + "'", error,
+      if (!n.material.empty() && !materials_.count(n.material))
+        return Fail("node " + Quoted(n.name) + " names unknown material " + Quoted(n.material),
                     n.line);
     }
-    return true;
+    return Status();
   }
 
  private:
-  bool Fail(const std::string& why, std::string* error, int line = -1) {
+  Status Fail(const std::string& why, int line = -1) const {
     const int at = line < 0 ? line_ : line;
-    *error = file_;
-    if (at > 0) (*error += ':') += std::to_string(at);
-    *error += ": " + why;
-    return false;
+    return Status::Error(at > 0 ? file_ + ":" + std::to_string(at) + ": " + why
+                                : file_ + ": " + why);
   }
 
-  bool Window(const std::vector<std::string>& w, std::string* error) {
+  Status Window(const std::vector<std::string>& w) {
     auto& win = out_->window;
     if (w.size() != 4 && !(w.size() == 6 && w[4] == "icon"))
-      return Fail("expected: window \"CAPTION\" WIDTH HEIGHT [icon FILE]", error);
+      return Fail("expected: window \"CAPTION\" WIDTH HEIGHT [icon FILE]");
+    int width = 0, height = 0;
+    if (!ToInt(w[2], &width) || !ToInt(w[3], &height)) return Fail("bad window size");
+    if (width < 1 || height < 1 || width > kMaxWindowSide || height > kMaxWindowSide) {
+      return Fail("window size " + std::to_string(width) + "x" + std::to_string(height) +
+                  " is not within 1.." + std::to_string(kMaxWindowSide) + " a side");
+    }
     win.caption = w[1];
-    if (!ToInt(w[2], &win.width) || !ToInt(w[3], &win.height) || win.width <= 0 || win.height <= 0)
-      return Fail("bad window size", error);
+    win.width = width;
+    win.height = height;
     if (w.size() == 6) win.icon = w[5];
-    return true;
+    win.line = line_;
+    return Status();
   }
 
-  bool Font(const std::vector<std::string>& w, std::string* error) {
+  Status Font(const std::vector<std::string>& w) {
     auto& f = out_->font;
-    int first, last;
-    if (w.size() != 5) return Fail("expected: font FILE PIXELS FIRST LAST", error);
-    if (!ToInt(w[2], &f.pixel_height) || f.pixel_height <= 0 || !ToInt(w[3], &first) ||
-        !ToInt(w[4], &last) || first < 0 || last < first || last > 0xFFFF)
-      return Fail("bad font size or character range", error);
+    if (w.size() != 5) return Fail("expected: font FILE PIXELS FIRST LAST");
+    int pixels = 0, first = 0, last = 0;
+    if (!ToInt(w[2], &pixels) || !ToInt(w[3], &first) || !ToInt(w[4], &last))
+      return Fail("bad font size or character range");
+    if (pixels < 1 || pixels > kMaxFontPixels) {
+      return Fail("font size " + std::to_string(pixels) + " is not within 1.." +
+                  std::to_string(kMaxFontPixels) + " pixels");
+    }
+    if (first < 0 || last < first || last > 0xFFFF)
+      return Fail("font characters " + Shown(w[3]) + ".." + Shown(w[4]) +
+                  " are not a range within U+0000..U+FFFF");
+    const long long count = last - first + 1;
+    if (count * pixels * pixels > kMaxFontAtlasPixels) {
+      return Fail(std::to_string(count) + " characters at " + std::to_string(pixels) +
+                  " pixels are too many for one font atlas");
+    }
     f.path = w[1];
+    f.pixel_height = pixels;
     f.first = static_cast<char32_t>(first);
     f.last = static_cast<char32_t>(last);
-    return true;
+    f.line = line_;
+    return Status();
   }
 
-  bool Material(const std::vector<std::string>& w, std::string* error) {
-    if (w.size() >= 2 && !PlainName(w[1])) return Fail("'" + w[1] + "' is no plain name", error);
+  Status Material(const std::vector<std::string>& w) {
+    if (w.size() >= 2 && !PlainName(w[1])) return Fail(Quoted(w[1]) + " is no plain name");
     if (w.size() != 3 || (w[2] != "transparent" && w[2] != "opaque"))
-      return Fail("expected: material NAME transparent|opaque", error);
-    for (const auto& m : out_->materials)
-      if (m.name == w[1]) return Fail("material '" + w[1] + "' declared twice", error);
+      return Fail("expected: material NAME transparent|opaque");
+    if (materials_.count(w[1])) return Fail("material " + Quoted(w[1]) + " declared twice");
+    if (out_->materials.size() >= kMaxMaterials)
+      return Fail("more than " + std::to_string(kMaxMaterials) + " materials");
+    materials_.insert(w[1]);
     out_->materials.push_back({w[1], MaterialFile(w[1]), w[2] == "transparent", line_});
-    return true;
+    return Status();
   }
 
-  bool Wave(const std::vector<std::string>& w, std::string* error) {
-    if (w.size() >= 2 && !PlainName(w[1])) return Fail("'" + w[1] + "' is no plain name", error);
+  Status Wave(const std::vector<std::string>& w) {
+    if (w.size() >= 2 && !PlainName(w[1])) return Fail(Quoted(w[1]) + " is no plain name");
     if (w.size() != 3 || (w[2] != "loop" && w[2] != "once"))
-      return Fail("expected: wave NAME loop|once", error);
-    for (const auto& v : out_->waves)
-      if (v.name == w[1]) return Fail("wave '" + w[1] + "' declared twice", error);
+      return Fail("expected: wave NAME loop|once");
+    if (waves_.count(w[1])) return Fail("wave " + Quoted(w[1]) + " declared twice");
+    if (out_->waves.size() >= kMaxWaves)
+      return Fail("more than " + std::to_string(kMaxWaves) + " waves");
+    waves_.insert(w[1]);
     out_->waves.push_back({w[1], WaveFile(w[1]), w[2] == "loop", line_});
-    return true;
+    return Status();
   }
 
-  bool Node(size_t indent, const std::vector<std::string>& w, std::string* error) {
-    if (indent % 2 != 0) return Fail("indent by two spaces per level", error);
+  Status Node(size_t indent, const std::vector<std::string>& w) {
+    if (indent % 2 != 0) return Fail("indent by two spaces per level");
     const size_t depth = indent / 2;
-    if (depth > stack_.size()) return Fail("indented deeper than its parent", error);
+    if (depth > stack_.size()) return Fail("indented deeper than its parent");
+    if (depth >= kMaxDepth)
+      return Fail("nodes nest deeper than " + std::to_string(kMaxDepth) + " levels");
+    if (out_->nodes.size() >= kMaxNodes)
+      return Fail("more than " + std::to_string(kMaxNodes) + " nodes");
     stack_.resize(depth);
-    if (w.size() < 2) return Fail("a node needs a name", error);
+    if (w.size() < 2) return Fail("a node needs a name");
     SceneDescription::NodeSpec n;
     n.kind = w[0] == "group"    ? NodeKind::Group
              : w[0] == "sprite" ? NodeKind::Sprite
@@ -213,7 +270,7 @@ class Parser {
     n.name = w[1];
     n.line = line_;
     n.parent = stack_.empty() ? -1 : stack_.back();
-    if (!names_.insert(n.name).second) return Fail("node name '" + n.name + "' used twice", error);
+    if (!names_.insert(n.name).second) return Fail("node name " + Quoted(n.name) + " used twice");
     for (size_t i = 2; i < w.size(); ++i) {
       const std::string& word = w[i];
       const size_t eq = word.find('=');
@@ -227,32 +284,34 @@ class Parser {
       } else if (key == "text" && text) {
         n.text = value;
       } else if (key == "scale" && text) {
-        if (!ToFloat(value, &n.scale_x)) return Fail("bad scale '" + value + "'", error);
+        // A text scaled past the screen many times over is a typing slip; NaN is no size.
+        if (!ToFloat(value, &n.scale_x) || !(n.scale_x > 0 && n.scale_x <= 100))
+          return Fail("bad scale " + Quoted(value) + ": a number above 0, at most 100");
         n.scale_y = n.scale_x;
       } else if (key == "align" && text) {
         const int i = WordIndex(value, {"left", "center", "right"});  // Align's order
-        if (i < 0) return Fail("align is left, center or right", error);
+        if (i < 0) return Fail("align is left, center or right");
         n.alignment = static_cast<Align>(i);
       } else if (key == "layout" && text) {
         const int i = WordIndex(value, {"top", "center", "bottom"});  // Layout's order
-        if (i < 0) return Fail("layout is top, center or bottom", error);
+        if (i < 0) return Fail("layout is top, center or bottom");
         n.layout = static_cast<Layout>(i);
       } else if (key == "color" && text) {
-        if (!ToColor(value, &n.color)) return Fail("color is R,G,B,A, #RRGGBB or #RRGGBBAA", error);
+        if (!ToColor(value, &n.color)) return Fail("color is R,G,B,A, #RRGGBB or #RRGGBBAA");
       } else {
-        return Fail("'" + key + "' does not apply to a " + w[0], error);
+        return Fail(Quoted(key) + " does not apply to a " + w[0]);
       }
     }
     stack_.push_back(static_cast<int>(out_->nodes.size()));
     out_->nodes.push_back(std::move(n));
-    return true;
+    return Status();
   }
 
   std::string file_;
   SceneDescription* out_;
   int line_ = 0;
   std::vector<int> stack_;  // node index at each depth of the current branch
-  std::set<std::string> names_;
+  std::unordered_set<std::string> names_, materials_, waves_;
 };
 
 }  // namespace
@@ -261,16 +320,23 @@ std::string MaterialFile(const std::string& name) { return "textures/" + name + 
 
 std::string WaveFile(const std::string& name) { return "sounds/" + name + ".wav"; }
 
-bool ParseSceneDescription(const std::string& text, const std::string& file_name,
-                           SceneDescription* out, std::string* error) {
-  *out = SceneDescription{};
-  Parser parser(file_name, out);
-  std::istringstream in(text);
-  std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
-    if (!parser.Line(number, line, error)) return false;
+Result<SceneDescription> ParseSceneDescription(std::string_view text,
+                                               const std::string& file_name) {
+  if (text.size() > kMaxDescriptionBytes) {
+    return Status::Error(file_name + ": larger than " + std::to_string(kMaxDescriptionBytes) +
+                         " bytes");
   }
-  return parser.Finish(error);
+  SceneDescription d;
+  Parser parser(file_name, &d);
+  size_t start = 0;
+  for (int number = 1; start < text.size(); ++number) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    if (Status s = parser.Line(number, text.substr(start, end - start)); !s) return s;
+    start = end + 1;
+  }
+  if (Status s = parser.Finish(); !s) return s;
+  return d;
 }
 
 }  // namespace platform

@@ -3,24 +3,48 @@
 // (assets/scene.txt). Parsing is separate from loading so either can fail with a clear message.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/scene.h"
+#include "platform/status.h"
 
 namespace platform {
+
+// How much a description may ask for; anything more is refused with the file and line. Each is
+// far above what the game's own scene uses (in brackets), and low enough that a damaged file
+// cannot make the game take much memory or time.
+inline constexpr size_t kMaxDescriptionBytes = 1 << 20;  // (8 KB)
+inline constexpr size_t kMaxLineBytes = 4096;            // (about 100)
+// Building, drawing and finding nodes walk the whole tree every time.
+inline constexpr size_t kMaxNodes = 10000;  // (118)
+// Drawing and finding a node recurse once per level.
+inline constexpr size_t kMaxDepth = 64;        // (4)
+inline constexpr size_t kMaxMaterials = 1024;  // each one a picture file (59)
+inline constexpr size_t kMaxWaves = 1024;      // each one a sound file (31)
+// A side of the window: above any screen (an 8K one is 7680 wide), below what takes a renderer
+// hundreds of megabytes to fill.
+inline constexpr int kMaxWindowSide = 8192;  // (1024 x 768)
+inline constexpr int kMaxFontPixels = 256;   // (43)
+// The font atlas takes about characters x pixels x pixels of memory: 8M keeps it near 32 MiB,
+// a 1024 x 8192 texture at most.
+inline constexpr long long kMaxFontAtlasPixels = 1 << 23;  // (1074 x 43 x 43, about 2M)
 
 struct SceneDescription {
   struct Window {
     std::string caption;
     int width = 0, height = 0;
     std::string icon;  // path relative to the assets folder, or empty
+    int line = 0;
   } window;
   struct Font {
     std::string path;  // relative to the assets folder, or absolute for a system font
     int pixel_height = 0;
     char32_t first = 0, last = 0;
+    int line = 0;
   } font;
   struct Material {
     std::string name;
@@ -58,8 +82,9 @@ struct SceneDescription {
 std::string MaterialFile(const std::string& name);
 std::string WaveFile(const std::string& name);
 
-// Parses the text of a description. On failure returns false with "file:line: what" in *error.
-bool ParseSceneDescription(const std::string& text, const std::string& file_name,
-                           SceneDescription* out, std::string* error);
+// Parses the text of a description. A failure says "file:line: what" (or "file: what" for the
+// file as a whole); what it quotes from the file is cut short and shows control characters as
+// \0 or \xNN, so a damaged line never floods or cuts the message.
+Result<SceneDescription> ParseSceneDescription(std::string_view text, const std::string& file_name);
 
 }  // namespace platform

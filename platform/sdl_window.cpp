@@ -98,8 +98,7 @@ Status SdlWindow::WaitForPictures() {
     for (size_t i = 0; i < materials.size(); ++i)
       if (renderer_->Uploaded(i)) materials.ReleasePixels(i);
     if (!uploaded) return uploaded.status();
-    if (assets_->Loaded() && !assets_->LoadError().empty())
-      return Status::Error(assets_->LoadError());
+    if (assets_->Loaded() && !assets_->LoadStatus()) return assets_->LoadStatus();
     if (*uploaded) {
       assets_->font.ReleaseAtlasPixels();
       return {};

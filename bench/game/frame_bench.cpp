@@ -24,12 +24,14 @@ namespace {
 // first frame drawn.
 void BM_StartUpToFirstFrame(benchmark::State& state) {
   for (auto _ : state) {
-    std::string error;
-    auto assets = platform::LoadAssets(BRUMVIK_ASSETS_DIR, "scene.txt", &error);
-    if (!assets) state.SkipWithError(error.c_str());
+    auto assets = platform::LoadAssets(BRUMVIK_ASSETS_DIR, "scene.txt");
+    if (!assets) {
+      state.SkipWithError(assets.message().c_str());
+      break;
+    }
     HeadlessGame game(1024, 768, 1);
     game.Frames(6, 0.016);
-    platform::Canvas canvas(1024, 768, *assets);
+    platform::Canvas canvas(1024, 768, **assets);
     canvas.Draw(*game.form().GLScene1);
     benchmark::DoNotOptimize(canvas.Pixels());
   }

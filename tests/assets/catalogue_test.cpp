@@ -55,10 +55,10 @@ platform::SceneDescription Description() {
   std::ifstream in(kAssets + "/scene.txt");
   std::stringstream text;
   text << in.rdbuf();
-  platform::SceneDescription d;
-  std::string error;
-  EXPECT_TRUE(platform::ParseSceneDescription(text.str(), "scene.txt", &d, &error)) << error;
-  return d;
+  platform::Result<platform::SceneDescription> d =
+      platform::ParseSceneDescription(text.str(), "scene.txt");
+  EXPECT_TRUE(d) << d.message();
+  return d ? std::move(*d) : platform::SceneDescription{};
 }
 
 // Width, height, bit depth and colour type as the PNG's header stores them.
@@ -107,9 +107,9 @@ TEST(Catalogue, DeclaredTransparencyMatchesThePicture) {
   ASSERT_FALSE(d.materials.empty());
   for (const auto& m : d.materials) {
     SCOPED_TRACE(m.name);
-    platform::Image image;
-    std::string error;
-    ASSERT_TRUE(platform::LoadPng(kAssets + "/" + m.file, &image, &error)) << error;
+    const platform::Result<platform::Image> loaded = platform::LoadPng(kAssets + "/" + m.file);
+    ASSERT_TRUE(loaded) << loaded.message();
+    const platform::Image& image = *loaded;
     ASSERT_FALSE(image.rgba.empty());
     if (!m.transparent) {
       for (size_t i = 3; i < image.rgba.size(); i += 4) ASSERT_EQ(image.rgba[i], 255) << i / 4;

@@ -38,16 +38,17 @@ int CheckPicture(int argc, char** argv) {
   if ((argc != 5 && argc != 6) || !ToNumber(argv[3], &width) || !ToNumber(argv[4], &height))
     return 2;
   const std::string path = argv[2];
-  platform::Image shot;
-  std::string error;
-  if (!platform::LoadPng(path, &shot, &error)) return Fail(error);
+  platform::Result<platform::Image> loaded_shot = platform::LoadPng(path);
+  if (!loaded_shot) return Fail(loaded_shot.message());
+  const platform::Image& shot = *loaded_shot;
   std::printf("%s: %d x %d\n", path.c_str(), shot.width, shot.height);
   if (shot.width != static_cast<int>(width) || shot.height != static_cast<int>(height))
     return Fail(path + ": expected " + argv[3] + " x " + argv[4]);
   if (argc == 5) return 0;
 
-  platform::Image sky;
-  if (!platform::LoadPng(argv[5], &sky, &error)) return Fail(error);
+  platform::Result<platform::Image> loaded_sky = platform::LoadPng(argv[5]);
+  if (!loaded_sky) return Fail(loaded_sky.message());
+  const platform::Image& sky = *loaded_sky;
   std::array<int, 3> low{255, 255, 255}, high{0, 0, 0};
   for (size_t i = 0; i < sky.rgba.size(); i += 4) {
     for (size_t c = 0; c < 3; ++c) {

@@ -1,26 +1,97 @@
 #include "platform/assets.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <zlib.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <thread>
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
 
+void Put32(std::string* out, uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) *out += static_cast<char>((v >> shift) & 0xFF);
+}
+
+void PutChunk(std::string* out, const char* type, const std::string& data) {
+  Put32(out, static_cast<uint32_t>(data.size()));
+  const std::string body = type + data;
+  *out += body;
+  Put32(out, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()),
+                                         static_cast<uInt>(body.size()))));
+}
+
+// A PNG whose header claims width x height 8-bit RGBA, followed by a few hundred bytes of
+// pixels at most, as a damaged or hostile file would be.
+std::string ClaimingPng(uint32_t width, uint32_t height) {
+  std::string png = "\x89PNG\r\n\x1a\n";
+  std::string ihdr;
+  Put32(&ihdr, width);
+  Put32(&ihdr, height);
+  ihdr += std::string("\x08\x06\x00\x00\x00", 5);
+  PutChunk(&png, "IHDR", ihdr);
+  const std::string rows(256, '\0');
+  std::string packed(compressBound(static_cast<uLong>(rows.size())), '\0');
+  uLongf packed_size = static_cast<uLongf>(packed.size());
+  compress(reinterpret_cast<Bytef*>(packed.data()), &packed_size,
+           reinterpret_cast<const Bytef*>(rows.data()), static_cast<uLong>(rows.size()));
+  packed.resize(packed_size);
+  PutChunk(&png, "IDAT", packed);
+  PutChunk(&png, "IEND", "");
+  return png;
+}
+
+// Writes rows of samples as a PNG of the given colour type and depth through libpng itself, so a
+// picture stored in any layout the format allows can be checked against its RGBA.
+void WritePng(const fs::path& path, int width, int height, int color_type, int bit_depth,
+              int interlace, const std::vector<std::vector<uint8_t>>& rows,
+              const std::vector<png_color>& palette = {}, const std::vector<uint8_t>& trns = {}) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_init_io(png, f);
+  png_set_IHDR(png, info, width, height, bit_depth, color_type, interlace,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (!palette.empty()) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+  if (!trns.empty()) png_set_tRNS(png, info, trns.data(), static_cast<int>(trns.size()), nullptr);
+  png_write_info(png, info);
+  std::vector<png_bytep> pointers;
+  for (const auto& row : rows) pointers.push_back(const_cast<png_bytep>(row.data()));
+  png_write_image(png, pointers.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(f);
+}
+
+// The largest this process has been, in bytes.
+size_t PeakMemory() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<size_t>(usage.ru_maxrss) * 1024;
+}
+
 // A scratch assets folder with one good picture, which each case breaks in its own way.
 class AssetsTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("brumvik-assets-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+    // Named by process too: ctest runs cases side by side, each in a process of its own, and
+    // their fixtures may well sit at the same address.
+    dir_ = fs::temp_directory_path() / ("brumvik-assets-" + std::to_string(getpid()) + "-" +
+                                        std::to_string(reinterpret_cast<uintptr_t>(this)));
     fs::create_directories(dir_ / "textures");
     fs::create_directories(dir_ / "sounds");
     const uint8_t pixels[4 * 4 * 4] = {};
-    std::string error;
-    ASSERT_TRUE(SavePng((dir_ / "textures/ok.png").string(), 4, 4, pixels, &error)) << error;
+    const Status saved = SavePng((dir_ / "textures/ok.png").string(), 4, 4, pixels);
+    ASSERT_TRUE(saved) << saved.message();
   }
   void TearDown() override { fs::remove_all(dir_); }
 
@@ -28,13 +99,26 @@ class AssetsTest : public testing::Test {
     std::ofstream(dir_ / name, std::ios::binary) << text;
   }
 
+  // A picture as large as allowed, each pixel telling where it is.
+  static uint8_t Sample(int x, int y, int c) { return static_cast<uint8_t>(x * (c + 1) + y * 3); }
+  void WriteLargestPicture(const std::string& name) {
+    constexpr int kSide = kMaxPictureSide;
+    std::vector<uint8_t> pixels(size_t{kSide} * kSide * 4);
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x)
+        for (int c = 0; c < 4; ++c)
+          pixels[(static_cast<size_t>(y) * kSide + x) * 4 + c] = Sample(x, y, c);
+    const Status saved = SavePng((dir_ / name).string(), kSide, kSide, pixels.data());
+    ASSERT_TRUE(saved) << saved.message();
+  }
+
   // Loads and waits for the pictures: the message of whichever step failed, or "".
   std::string Load() {
-    std::string error;
-    auto assets = LoadAssets(dir_.string(), "scene.txt", &error);
+    auto assets = LoadAssets(dir_.string(), "scene.txt");
+    std::string error = assets.message();
     if (assets) {
-      assets->WaitUntilLoaded();
-      error = assets->LoadError();
+      (*assets)->WaitUntilLoaded();
+      error = (*assets)->LoadStatus().message();
       if (error.empty()) return "";
     }
     EXPECT_FALSE(error.empty());
@@ -53,21 +137,21 @@ class AssetsTest : public testing::Test {
 
 TEST_F(AssetsTest, LoadsAndBuildsTree) {
   Write("scene.txt", Scene(""));
-  std::string error;
-  auto assets = LoadAssets(dir_.string(), "scene.txt", &error);
-  ASSERT_TRUE(assets) << error;
-  EXPECT_EQ(assets->materials.size(), 1u);
-  auto root = BuildTree(*assets);
+  auto loaded = LoadAssets(dir_.string(), "scene.txt");
+  ASSERT_TRUE(loaded) << loaded.message();
+  Assets& assets = **loaded;
+  EXPECT_EQ(assets.materials.size(), 1u);
+  auto root = BuildTree(assets);
   ASSERT_EQ(root->child_count(), 1u);
   auto* sprite = static_cast<Sprite*>(root->child(0)->FindChild("S"));
   ASSERT_NE(sprite, nullptr);
-  EXPECT_EQ(sprite->material, assets->materials.Find("ok"));
-  assets->WaitUntilLoaded();
-  EXPECT_EQ(assets->LoadError(), "");
-  EXPECT_TRUE(assets->materials.Ready(0));
+  EXPECT_EQ(sprite->material, assets.materials.Find("ok"));
+  assets.WaitUntilLoaded();
+  EXPECT_EQ(assets.LoadStatus().message(), "");
+  EXPECT_TRUE(assets.materials.Ready(0));
   EXPECT_EQ(sprite->material->image.width, 4);
-  EXPECT_TRUE(assets->font.Loaded());
-  EXPECT_EQ(assets->waves.Count(), 0);
+  EXPECT_TRUE(assets.font.Loaded());
+  EXPECT_EQ(assets.waves.Count(), 0);
 }
 
 TEST_F(AssetsTest, BrokenAssetsGiveOneClearMessage) {
@@ -80,6 +164,9 @@ TEST_F(AssetsTest, BrokenAssetsGiveOneClearMessage) {
       {"material gone opaque\n", nullptr, "", "textures/gone.png"},
       {"material bad opaque\n", "textures/bad.png", std::string("\x89PNG\r\n\x1a\nnot really"),
        "textures/bad.png"},
+      {"material cut opaque\n", "textures/cut.png", ClaimingPng(64, 64), "textures/cut.png"},
+      {"material huge opaque\n", "textures/huge.png", ClaimingPng(16384, 16384),
+       "textures/huge.png: picture is 16384x16384, larger than 4096 a side"},
       {"wave beep once\n", nullptr, "", "sounds/beep.wav"},
   };
   for (const auto& c : cases) {
@@ -94,9 +181,199 @@ TEST_F(AssetsTest, BrokenAssetsGiveOneClearMessage) {
 TEST_F(AssetsTest, MissingDescriptionOrFont) {
   EXPECT_EQ(Load(), "scene.txt: cannot open the scene description");
   Write("scene.txt", "window \"t\" 64 48\nfont /nonexistent.ttf 12 U+0020 U+007E\ngroup Root\n");
-  std::string error;
-  EXPECT_FALSE(LoadAssets(dir_.string(), "scene.txt", &error));
-  EXPECT_NE(error.find("/nonexistent.ttf"), std::string::npos) << error;
+  const auto loaded = LoadAssets(dir_.string(), "scene.txt");
+  ASSERT_FALSE(loaded);
+  EXPECT_NE(loaded.message().find("scene.txt:2: /nonexistent.ttf: cannot open"), std::string::npos)
+      << loaded.message();
+}
+
+// A header is believed only as far as the bound: a picture claiming more is refused from the
+// header alone, before the pixels it claims are allocated (16384 a side would be 1 GiB).
+TEST_F(AssetsTest, PictureHeaderPastTheBoundIsRefusedBeforeAllocating) {
+  const struct {
+    uint32_t width, height;
+  } claims[] = {{16384, 16384}, {4097, 16}, {16, 4097}, {0x7FFFFFFF, 0x7FFFFFFF}};
+  for (const auto& claim : claims) {
+    const std::string name = "textures/claim.png";
+    const std::string png = ClaimingPng(claim.width, claim.height);
+    ASSERT_LT(png.size(), 1000u);
+    Write(name, png);
+    const size_t peak_before = PeakMemory();
+    const Result<Image> image = LoadPng((dir_ / name).string());
+    EXPECT_LT(PeakMemory() - peak_before, size_t{64} << 20) << claim.width;
+    ASSERT_FALSE(image) << claim.width;
+    EXPECT_NE(image.message().find("textures/claim.png: "), std::string::npos) << image.message();
+    if (claim.width <= 0xFFFF) {  // libpng itself refuses the absurd ones, with its own words
+      EXPECT_NE(image.message().find(": picture is " + std::to_string(claim.width) + "x" +
+                                     std::to_string(claim.height) + ", larger than 4096 a side"),
+                std::string::npos)
+          << image.message();
+    }
+  }
+}
+
+TEST_F(AssetsTest, LargestPictureWithinTheBoundLoads) {
+  WriteLargestPicture("textures/big.png");
+  const Result<Image> image = LoadPng((dir_ / "textures/big.png").string());
+  ASSERT_TRUE(image) << image.message();
+  ASSERT_EQ(image->width, kMaxPictureSide);
+  ASSERT_EQ(image->height, kMaxPictureSide);
+  ASSERT_EQ(image->rgba.size(), size_t{kMaxPictureSide} * kMaxPictureSide * 4);
+  // The first, last and a middle row whole, and the diagonal: every row lands in its place.
+  for (const int y : {0, kMaxPictureSide / 2 + 1, kMaxPictureSide - 1}) {
+    for (int x = 0; x < kMaxPictureSide; ++x)
+      for (int c = 0; c < 4; ++c)
+        ASSERT_EQ(image->rgba[(static_cast<size_t>(y) * kMaxPictureSide + x) * 4 + c],
+                  Sample(x, y, c))
+            << x;
+  }
+  for (int i = 0; i < kMaxPictureSide; ++i)
+    ASSERT_EQ(image->rgba[(static_cast<size_t>(i) * kMaxPictureSide + i) * 4 + 2], Sample(i, i, 2))
+        << i;
+}
+
+// Every way a PNG may store its pixels comes out as the same 8-bit RGBA.
+TEST_F(AssetsTest, EveryPngLayoutDecodesToRgba) {
+  constexpr int kW = 5, kH = 3;  // small, yet every interlace pass has pixels
+  const auto r = [](int x, int y) { return static_cast<uint8_t>(40 * x + 7 * y); };
+  const auto a = [](int x, int y) { return static_cast<uint8_t>(255 - 30 * x - y); };
+  const std::vector<png_color> palette = {{0, 0, 0}, {255, 0, 0}, {0, 128, 255}, {9, 9, 9}};
+  const std::vector<uint8_t> palette_alpha = {0, 128, 255};  // the last entry stays opaque
+  using Rgba = std::array<uint8_t, 4>;
+  const struct {
+    const char* name;
+    int color_type, bit_depth, interlace;
+    std::function<std::vector<int>(int, int)> stored;  // the samples of one pixel
+    std::function<Rgba(int, int)> expected;
+  } cases[] = {
+      {"rgba", PNG_COLOR_TYPE_RGBA, 8, PNG_INTERLACE_NONE,
+       [&](int x, int y) {
+         return std::vector<int>{r(x, y), 1, 2, a(x, y)};
+       },
+       [&](int x, int y) {
+         return Rgba{r(x, y), 1, 2, a(x, y)};
+       }},
+      {"rgba interlaced", PNG_COLOR_TYPE_RGBA, 8, PNG_INTERLACE_ADAM7,
+       [&](int x, int y) {
+         return std::vector<int>{r(x, y), 1, 2, a(x, y)};
+       },
+       [&](int x, int y) {
+         return Rgba{r(x, y), 1, 2, a(x, y)};
+       }},
+      {"rgb", PNG_COLOR_TYPE_RGB, 8, PNG_INTERLACE_NONE,
+       [&](int x, int y) {
+         return std::vector<int>{r(x, y), 3, 4};
+       },
+       [&](int x, int y) {
+         return Rgba{r(x, y), 3, 4, 255};
+       }},
+      {"rgb interlaced", PNG_COLOR_TYPE_RGB, 8, PNG_INTERLACE_ADAM7,
+       [&](int x, int y) {
+         return std::vector<int>{r(x, y), 3, 4};
+       },
+       [&](int x, int y) {
+         return Rgba{r(x, y), 3, 4, 255};
+       }},
+      {"grey", PNG_COLOR_TYPE_GRAY, 8, PNG_INTERLACE_NONE,
+       [&](int x, int y) { return std::vector<int>{r(x, y)}; },
+       [&](int x, int y) {
+         return Rgba{r(x, y), r(x, y), r(x, y), 255};
+       }},
+      {"grey and alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8, PNG_INTERLACE_NONE,
+       [&](int x, int y) {
+         return std::vector<int>{r(x, y), a(x, y)};
+       },
+       [&](int x, int y) {
+         return Rgba{r(x, y), r(x, y), r(x, y), a(x, y)};
+       }},
+      {"one-bit grey", PNG_COLOR_TYPE_GRAY, 1, PNG_INTERLACE_NONE,
+       [&](int x, int y) { return std::vector<int>{(x + y) % 2}; },
+       [&](int x, int y) {
+         const uint8_t v = (x + y) % 2 ? 255 : 0;
+         return Rgba{v, v, v, 255};
+       }},
+      {"16-bit rgba", PNG_COLOR_TYPE_RGBA, 16, PNG_INTERLACE_NONE,
+       [&](int x, int y) {  // each sample 257 times a byte, which scales down to that byte
+         return std::vector<int>{r(x, y), r(x, y), 5, 5, 6, 6, a(x, y), a(x, y)};
+       },
+       [&](int x, int y) {
+         return Rgba{r(x, y), 5, 6, a(x, y)};
+       }},
+      {"palette with alpha", PNG_COLOR_TYPE_PALETTE, 8, PNG_INTERLACE_NONE,
+       [&](int x, int y) { return std::vector<int>{(x + y) % 4}; },
+       [&](int x, int y) {
+         const int i = (x + y) % 4;
+         const png_color c = palette[i];
+         return Rgba{c.red, c.green, c.blue, i < 3 ? palette_alpha[i] : uint8_t{255}};
+       }},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::vector<uint8_t>> rows(kH);
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) {
+        for (const int sample : c.stored(x, y)) {
+          if (c.bit_depth == 1) {  // packed from the high bit down
+            if (x % 8 == 0) rows[y].push_back(0);
+            rows[y].back() |= static_cast<uint8_t>(sample << (7 - x % 8));
+          } else {
+            rows[y].push_back(static_cast<uint8_t>(sample));
+          }
+        }
+      }
+    }
+    const fs::path path = dir_ / "textures/layout.png";
+    WritePng(path, kW, kH, c.color_type, c.bit_depth, c.interlace, rows,
+             c.color_type == PNG_COLOR_TYPE_PALETTE ? palette : std::vector<png_color>{},
+             c.color_type == PNG_COLOR_TYPE_PALETTE ? palette_alpha : std::vector<uint8_t>{});
+    const Result<Image> image = LoadPng(path.string());
+    ASSERT_TRUE(image) << c.name << ": " << image.message();
+    ASSERT_EQ(image->width, kW) << c.name;
+    ASSERT_EQ(image->height, kH) << c.name;
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) {
+        const uint8_t* p = &image->rgba[(static_cast<size_t>(y) * kW + x) * 4];
+        EXPECT_EQ((Rgba{p[0], p[1], p[2], p[3]}), c.expected(x, y))
+            << c.name << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
+// Stopping the loader (as closing the game does, through ~Assets) ends it within a row of the
+// picture it is decoding, and while it waits for pixels to be released.
+TEST_F(AssetsTest, StoppingEndsLoadingWithinAPicture) {
+  WriteLargestPicture("textures/big.png");
+  Write("scene.txt", Scene("material big opaque\n"));  // after the 4 x 4 "ok"
+  constexpr size_t kOkRows = 4;
+  {
+    auto loaded = LoadAssets(dir_.string(), "scene.txt");
+    ASSERT_TRUE(loaded) << loaded.message();
+    Assets& assets = **loaded;
+    // Until the big picture is under way.
+    while (assets.materials.RowsDecoded() <= kOkRows && !assets.Loaded()) std::this_thread::yield();
+    ASSERT_FALSE(assets.Loaded()) << "the whole picture decoded before the stop";
+    assets.StopDecoding();
+    EXPECT_LT(assets.materials.RowsDecoded(), kOkRows + kMaxPictureSide);
+    EXPECT_TRUE(assets.materials.Ready(0));
+    EXPECT_FALSE(assets.materials.Ready(1));
+    EXPECT_FALSE(assets.font.Loaded());
+    ASSERT_TRUE(assets.Loaded());  // nobody waiting for it waits forever
+    EXPECT_NE(assets.LoadStatus().message().find("scene.txt:4: "), std::string::npos);
+    EXPECT_NE(assets.LoadStatus().message().find("big.png: decoding stopped"), std::string::npos)
+        << assets.LoadStatus().message();
+  }
+  {
+    // A window that never makes textures keeps the worker waiting after "ok"; a stop still ends it.
+    auto loaded = LoadAssets(dir_.string(), "scene.txt", Decode::kLater);
+    ASSERT_TRUE(loaded) << loaded.message();
+    Assets& assets = **loaded;
+    assets.StartDecoding(1);
+    while (!assets.materials.Ready(0)) std::this_thread::yield();
+    assets.StopDecoding();
+    EXPECT_EQ(assets.materials.RowsDecoded(), kOkRows);
+    EXPECT_FALSE(assets.materials.Ready(1));
+    EXPECT_TRUE(assets.Loaded());
+  }
 }
 
 }  // namespace

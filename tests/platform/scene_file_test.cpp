@@ -2,8 +2,37 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace platform {
 namespace {
+
+// The message of a description that must not parse, or "parsed" when it did.
+std::string Failure(const std::string& text, const std::string& file = "scene.txt") {
+  const Result<SceneDescription> d = ParseSceneDescription(text, file);
+  return d ? "parsed" : d.message();
+}
+
+std::string Repeat(const std::string& piece, size_t times) {
+  std::string out;
+  for (size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// Groups each one level below the last: "group N0", "  group N1", ...
+std::string NestedGroups(size_t levels) {
+  std::string out;
+  for (size_t i = 0; i < levels; ++i)
+    out += std::string(2 * i, ' ') + "group N" + std::to_string(i) + "\n";
+  return out;
+}
+
+// Groups side by side at the top of the tree.
+std::string FlatGroups(size_t count) {
+  std::string out;
+  for (size_t i = 0; i < count; ++i) out += "group G" + std::to_string(i) + "\n";
+  return out;
+}
 
 const char kHeader[] =
     "window \"Brumvik!\" 1024 768\n"
@@ -22,9 +51,9 @@ TEST(SceneFile, ParsesEntriesAndTree) {
                            "color=0,0,0.61,1 hidden\n"
                            "  sprite Back\n"
                            "group Second\n";
-  SceneDescription d;
-  std::string error;
-  ASSERT_TRUE(ParseSceneDescription(text, "scene.txt", &d, &error)) << error;
+  const Result<SceneDescription> parsed = ParseSceneDescription(text, "scene.txt");
+  ASSERT_TRUE(parsed) << parsed.message();
+  const SceneDescription& d = *parsed;
   EXPECT_EQ(d.window.caption, "Brumvik!");
   EXPECT_EQ(d.window.width, 1024);
   EXPECT_EQ(d.font.path, "/f.ttf");
@@ -80,8 +109,10 @@ TEST(SceneFile, ErrorsNameFileAndLine) {
       {"material ../rock opaque\n", "scene.txt:6: '../rock' is no plain name"},
       {"material rock\n", "scene.txt:6: expected: material NAME transparent|opaque"},
       {"font F /f.ttf 43 U+0020 U+0451\n", "scene.txt:6: expected: font FILE PIXELS FIRST LAST"},
-      {"font /f.ttf 43 U+0451 U+0020\n", "scene.txt:6: bad font size or character range"},
-      {"text T scale=big\n", "scene.txt:6: bad scale 'big'"},
+      {"font /f.ttf 43 U+0451 U+0020\n",
+       "scene.txt:6: font characters U+0451..U+0020 are not a range within U+0000..U+FFFF"},
+      {"font /f.ttf big U+0020 U+0451\n", "scene.txt:6: bad font size or character range"},
+      {"text T scale=big\n", "scene.txt:6: bad scale 'big': a number above 0, at most 100"},
       {"group G material=bk\n", "scene.txt:6: 'material' does not apply to a group"},
       {"text T color=1,0\n", "scene.txt:6: color is R,G,B,A, #RRGGBB or #RRGGBBAA"},
       {"text T color=#12345\n", "scene.txt:6: color is R,G,B,A, #RRGGBB or #RRGGBBAA"},
@@ -95,13 +126,94 @@ TEST(SceneFile, ErrorsNameFileAndLine) {
       {"button B\n", "scene.txt:6: unknown entry 'button'"},
       {"", "scene.txt: no nodes"},
   };
-  for (const Case& c : cases) {
-    SceneDescription d;
-    std::string error;
-    EXPECT_FALSE(ParseSceneDescription(std::string(kHeader) + c.body, "scene.txt", &d, &error))
-        << c.body;
-    EXPECT_EQ(error, c.expected) << c.body;
+  for (const Case& c : cases) EXPECT_EQ(Failure(kHeader + std::string(c.body)), c.expected);
+}
+
+// Damaged or hostile files: each is refused at its line with a short message that shows what it
+// quotes in full, control characters included, however long the line.
+TEST(SceneFile, DamagedDescriptionsAreRefusedWithShortMessages) {
+  const std::string header = kHeader;
+  const struct {
+    std::string text;
+    std::string expected;
+  } cases[] = {
+      {header + std::string("group A\0B\n", 10), "scene.txt:6: control character in 'group A\\0B'"},
+      {header + std::string("# a\0comment\n", 12),
+       "scene.txt:6: control character in '# a\\0comment'"},
+      {header + "text T text=\"ring\a\x1b[0m\"\n",
+       "scene.txt:6: control character in 'text T text=\"ring\\x07\\x1B[0m\"'"},
+      {header + "text T text=\"" + std::string(5000, 'x') + "\"\n",
+       "scene.txt:6: line longer than 4096 bytes: 'text T text=\"" + std::string(27, 'x') + "...'"},
+      {header + Repeat("# filler\n", 120000), "scene.txt: larger than 1048576 bytes"},
+      {header + std::string(5 << 20, 'x'), "scene.txt: larger than 1048576 bytes"},
+      {header + NestedGroups(65), "scene.txt:70: nodes nest deeper than 64 levels"},
+      {header + FlatGroups(10001), "scene.txt:10006: more than 10000 nodes"},
+      {header + "window \"x\" 100000 768\n",
+       "scene.txt:6: window size 100000x768 is not within 1..8192 a side"},
+      {header + "window \"x\" 1024 8193\n",
+       "scene.txt:6: window size 1024x8193 is not within 1..8192 a side"},
+      {header + "window \"x\" 99999999999 768\n", "scene.txt:6: bad window size"},
+      {header + "font /f.ttf 5000 U+0020 U+0451\n",
+       "scene.txt:6: font size 5000 is not within 1..256 pixels"},
+      {header + "font /f.ttf 3000 U+0020 U+0451\n",
+       "scene.txt:6: font size 3000 is not within 1..256 pixels"},
+      {header + "font /f.ttf 0 U+0020 U+0451\n",
+       "scene.txt:6: font size 0 is not within 1..256 pixels"},
+      {header + "font /f.ttf 43 U+0020 U+10000\n",
+       "scene.txt:6: font characters U+0020..U+10000 are not a range within U+0000..U+FFFF"},
+      {header + "font /f.ttf 256 U+0020 U+0451\n",
+       "scene.txt:6: 1074 characters at 256 pixels are too many for one font atlas"},
+      {header + "font /f.ttf 12 U+0000 U+FFFF\n",
+       "scene.txt:6: 65536 characters at 12 pixels are too many for one font atlas"},
+      {header + Repeat("material m transparent\n", 1) + "material m opaque\n",
+       "scene.txt:7: material 'm' declared twice"},
+      {header + "text T scale=1e30\n",
+       "scene.txt:6: bad scale '1e30': a number above 0, at most 100"},
+      {header + "text T scale=nan\n",
+       "scene.txt:6: bad scale 'nan': a number above 0, at most 100"},
+      {header + "text T scale=0\n", "scene.txt:6: bad scale '0': a number above 0, at most 100"},
+      {header + "text T color=2,0,0,1\n", "scene.txt:6: color is R,G,B,A, #RRGGBB or #RRGGBBAA"},
+      {header + "text T color=nan,0,0,1\n", "scene.txt:6: color is R,G,B,A, #RRGGBB or #RRGGBBAA"},
+      {header + "button " + std::string(3000, 'b') + "\n", "scene.txt:6: unknown entry 'button'"},
+      {header + std::string(3000, 'b') + "\n",
+       "scene.txt:6: unknown entry '" + std::string(40, 'b') + "...'"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Failure(c.text), c.expected);
+}
+
+TEST(SceneFile, TooManyMaterialsOrWaves) {
+  std::string materials, waves;
+  for (int i = 0; i < 1025; ++i) {
+    materials += "material m" + std::to_string(i) + " opaque\n";
+    waves += "wave w" + std::to_string(i) + " once\n";
   }
+  // The header declares two materials and one wave on lines 1 to 5.
+  EXPECT_EQ(Failure(kHeader + materials), "scene.txt:1028: more than 1024 materials");
+  EXPECT_EQ(Failure(kHeader + waves), "scene.txt:1029: more than 1024 waves");
+}
+
+// Every bound is inclusive: a description right at each of them still parses.
+TEST(SceneFile, DescriptionsAtTheBoundsParse) {
+  const std::string header = kHeader;
+  const std::string at_bounds[] = {
+      header + "# " + std::string(4094, 'x') + "\ngroup A\n",
+      header + "# " + std::string(4093, 'x') + "\r\ngroup A\n",
+      header + NestedGroups(64),
+      header + FlatGroups(10000),
+      header + "window \"x\" 8192 8192\ngroup A\n",
+      header + "font /f.ttf 256 U+0020 U+009F\ngroup A\n",
+      header + "font /f.ttf 1 U+0000 U+FFFF\ngroup A\n",
+      header + "text\tT\ttext=\"tab\"\n",
+      header + "text T scale=100\n",
+  };
+  for (const std::string& text : at_bounds)
+    EXPECT_EQ(Failure(text), "parsed") << text.substr(0, 200);
+
+  const Result<SceneDescription> deep = ParseSceneDescription(header + NestedGroups(64), "s");
+  ASSERT_TRUE(deep);
+  ASSERT_EQ(deep->nodes.size(), 64u);
+  for (size_t i = 1; i < deep->nodes.size(); ++i)
+    EXPECT_EQ(deep->nodes[i].parent, static_cast<int>(i) - 1);
 }
 
 TEST(SceneFile, ColoursAsBytesOrFractions) {
@@ -118,11 +230,10 @@ TEST(SceneFile, ColoursAsBytesOrFractions) {
       {"0.73,0.16,0.96,0.5", {0.73f, 0.16f, 0.96f, 0.5f}},
   };
   for (const auto& c : cases) {
-    SceneDescription d;
-    std::string error;
-    ASSERT_TRUE(ParseSceneDescription(std::string(kHeader) + "text T color=" + c.word + "\n",
-                                      "scene.txt", &d, &error))
-        << error;
+    const Result<SceneDescription> parsed =
+        ParseSceneDescription(std::string(kHeader) + "text T color=" + c.word + "\n", "scene.txt");
+    ASSERT_TRUE(parsed) << parsed.message();
+    const SceneDescription& d = *parsed;
     ASSERT_EQ(d.nodes.size(), 1u);
     // Exactly byte / 255, so a colour drawn through 8-bit channels comes back as written.
     EXPECT_EQ(d.nodes[0].color.r, c.expected.r) << c.word;
@@ -133,12 +244,9 @@ TEST(SceneFile, ColoursAsBytesOrFractions) {
 }
 
 TEST(SceneFile, MissingHeaderEntries) {
-  SceneDescription d;
-  std::string error;
-  EXPECT_FALSE(ParseSceneDescription("group A\n", "s.txt", &d, &error));
-  EXPECT_EQ(error, "s.txt: no window entry");
-  EXPECT_FALSE(ParseSceneDescription("window \"x\" 0 768\n", "s.txt", &d, &error));
-  EXPECT_EQ(error, "s.txt:1: bad window size");
+  EXPECT_EQ(Failure("group A\n", "s.txt"), "s.txt: no window entry");
+  EXPECT_EQ(Failure("window \"x\" 0 768\n", "s.txt"),
+            "s.txt:1: window size 0x768 is not within 1..8192 a side");
 }
 
 }  // namespace

@@ -60,17 +60,17 @@ std::vector<std::string> RunWith(SdlWindow& window, const std::vector<SDL_Scanco
 }
 
 TEST(SdlWindow, F11AndAltEnterSwitchFullscreenAndTheGameNeverHearsThem) {
-  std::string error;
   for (const Uint16 modifiers : {Uint16{KMOD_NONE}, Uint16{KMOD_LALT}}) {
     const SDL_Scancode toggle = modifiers ? SDL_SCANCODE_RETURN : SDL_SCANCODE_F11;
-    auto assets = LoadAssets(BRUMVIK_ASSETS_DIR, "scene.txt", &error);
-    ASSERT_TRUE(assets) << error;
-    assets->WaitUntilLoaded();
+    auto loaded = LoadAssets(BRUMVIK_ASSETS_DIR, "scene.txt");
+    ASSERT_TRUE(loaded) << loaded.message();
+    Assets& assets = **loaded;
+    assets.WaitUntilLoaded();
     // Smaller than the dummy driver's 1024 x 768 screen, so covering it shows.
-    assets->description.window.width = 640;
-    assets->description.window.height = 480;
+    assets.description.window.width = 640;
+    assets.description.window.height = 480;
     SdlWindow window;
-    const Status opened = window.Create(*assets);
+    const Status opened = window.Create(assets);
     ASSERT_TRUE(opened) << opened.message();
     EXPECT_FALSE(window.IsFullscreen());
     const std::vector<std::string> heard = RunWith(window, {toggle, SDL_SCANCODE_A}, modifiers);
@@ -130,12 +130,11 @@ TEST(SdlWindow, TypedKeysReachTheGameAsTheHeadlessHostDeliversThem) {
       {SDL_SCANCODE_A, "a", 'A'},           {SDL_SCANCODE_RETURN, "", vk::kReturn},
       {SDL_SCANCODE_ESCAPE, "", vk::kEscape}, {SDL_SCANCODE_BACKSPACE, "", vk::kBack},
   };
-  std::string error;
-  auto assets = LoadAssets(BRUMVIK_ASSETS_DIR, "scene.txt", &error);
-  ASSERT_TRUE(assets) << error;
-  assets->WaitUntilLoaded();
+  auto assets = LoadAssets(BRUMVIK_ASSETS_DIR, "scene.txt");
+  ASSERT_TRUE(assets) << assets.message();
+  (*assets)->WaitUntilLoaded();
   SdlWindow window;
-  const Status opened = window.Create(*assets);
+  const Status opened = window.Create(**assets);
   ASSERT_TRUE(opened) << opened.message();
 
   Recorder desktop, headless;
@@ -165,13 +164,13 @@ TEST(SdlWindow, TypedKeysReachTheGameAsTheHeadlessHostDeliversThem) {
 // them frees. A window that stopped freeing them would stall the loading for ever (and this
 // test would time out); the first frame comes once every picture is a texture.
 TEST(SdlWindow, LoadsBehindTheWindowWithTheDecodeMemoryCapped) {
-  std::string error;
-  auto assets = LoadAssets(BRUMVIK_ASSETS_DIR, "scene.txt", &error, Decode::kLater);
-  ASSERT_TRUE(assets) << error;
+  auto loaded = LoadAssets(BRUMVIK_ASSETS_DIR, "scene.txt", Decode::kLater);
+  ASSERT_TRUE(loaded) << loaded.message();
+  Assets& assets = **loaded;
   SdlWindow window;
-  const Status opened = window.Create(*assets);
+  const Status opened = window.Create(assets);
   ASSERT_TRUE(opened) << opened.message();
-  assets->StartDecoding(1);
+  assets.StartDecoding(1);
 
   struct FirstFrameCloses : Recorder {
     SdlWindow* window = nullptr;
@@ -185,9 +184,9 @@ TEST(SdlWindow, LoadsBehindTheWindowWithTheDecodeMemoryCapped) {
   ASSERT_TRUE(ran) << ran.message();
   ASSERT_EQ(client.log.size(), 1u);
   EXPECT_EQ(client.log[0].rfind("frame", 0), 0u);
-  ASSERT_TRUE(assets->Loaded());
-  EXPECT_EQ(assets->LoadError(), "");
-  EXPECT_EQ(assets->materials.PixelBytes(), 0u) << "pixels kept after their textures were made";
+  ASSERT_TRUE(assets.Loaded());
+  EXPECT_TRUE(assets.LoadStatus()) << assets.LoadStatus().message();
+  EXPECT_EQ(assets.materials.PixelBytes(), 0u) << "pixels kept after their textures were made";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/font.h"
 #include "platform/scene.h"
 #include "platform/status.h"
 
@@ -28,7 +29,7 @@ inline constexpr size_t kMaxWaves = 1024;      // each one a sound file (31)
 // A side of the window: above any screen (an 8K one is 7680 wide), below what takes a renderer
 // hundreds of megabytes to fill.
 inline constexpr int kMaxWindowSide = 8192;  // (1024 x 768)
-inline constexpr int kMaxFontPixels = 256;   // (43)
+inline constexpr int kMaxFontPixels = kMaxPixelSize;  // the font's own bound (43)
 // The font atlas takes about characters x pixels x pixels of memory: 8M keeps it near 32 MiB,
 // a 1024 x 8192 texture at most.
 inline constexpr long long kMaxFontAtlasPixels = 1 << 23;  // (1074 x 43 x 43, about 2M)

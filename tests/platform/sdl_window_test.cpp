@@ -32,7 +32,9 @@ TEST(SdlWindow, FullscreenKeys) {
     EXPECT_EQ(IsFullscreenKey(c.key, c.modifiers), c.fullscreen) << c.key << " " << c.modifiers;
 }
 
-void PushKey(SDL_Scancode key, Uint16 modifiers) {
+// A key as a desktop keyboard delivers it with text input on: the key going down, the text it
+// types (none for Enter, Esc, Backspace and Tab), the key coming up.
+void PushKey(SDL_Scancode key, Uint16 modifiers, const char* text = "") {
   SDL_Event e;
   SDL_zero(e);
   e.type = SDL_KEYDOWN;
@@ -40,6 +42,13 @@ void PushKey(SDL_Scancode key, Uint16 modifiers) {
   e.key.keysym.scancode = key;
   e.key.keysym.mod = modifiers;
   SDL_PushEvent(&e);
+  if (*text) {
+    SDL_Event t;
+    SDL_zero(t);
+    t.type = SDL_TEXTINPUT;
+    SDL_strlcpy(t.text.text, text, sizeof t.text.text);
+    SDL_PushEvent(&t);
+  }
   e.type = SDL_KEYUP;
   e.key.state = SDL_RELEASED;
   SDL_PushEvent(&e);
@@ -94,28 +103,6 @@ TEST(SdlWindow, F11AndAltEnterSwitchFullscreenAndTheGameNeverHearsThem) {
   }
 }
 
-// A key as a desktop keyboard delivers it with text input on: the key going down, the text it
-// types (none for Enter, Esc, Backspace and Tab), the key coming up.
-void PushTypedKey(SDL_Scancode key, Uint16 modifiers, const char* text) {
-  SDL_Event e;
-  SDL_zero(e);
-  e.type = SDL_KEYDOWN;
-  e.key.state = SDL_PRESSED;
-  e.key.keysym.scancode = key;
-  e.key.keysym.mod = modifiers;
-  SDL_PushEvent(&e);
-  if (*text) {
-    SDL_Event t;
-    SDL_zero(t);
-    t.type = SDL_TEXTINPUT;
-    SDL_strlcpy(t.text.text, text, sizeof t.text.text);
-    SDL_PushEvent(&t);
-  }
-  e.type = SDL_KEYUP;
-  e.key.state = SDL_RELEASED;
-  SDL_PushEvent(&e);
-}
-
 // In a window, Space and "1" reach the game through SDL's text input, not through the key; the
 // scripted runs and tests type them through the headless host. Both must hand the game the
 // same calls in the same order, or a key that works in every test would do nothing on a
@@ -141,7 +128,7 @@ TEST(SdlWindow, TypedKeysReachTheGameAsTheHeadlessHostDeliversThem) {
   HeadlessHost host(64, 48, 64, 48);
   host.Attach(&headless);
   for (const auto& c : cases) {
-    PushTypedKey(c.scancode, KMOD_NONE, c.text);
+    PushKey(c.scancode, KMOD_NONE, c.text);
     host.KeyDown(c.key);
     host.KeyUp(c.key);
   }

@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
   // The window has shown its first frame: the pictures and clips decode behind it.
   assets->StartDecoding(8 << 20);  // the window frees pixels as it makes textures
   clips->StartLoading();
-  if (!sound.OpenDevice(&error)) std::fprintf(stderr, "Brumvik!: %s\n", error.c_str());
+  if (const auto s = sound.OpenDevice(); !s) platform::Report(s.message());
   auto form = TForm1::Create(window, *assets, &sound, &error);
   if (!form) return Fail(error);
   form->FormCreate();

@@ -98,9 +98,8 @@ std::unique_ptr<Assets> LoadAssets(const std::string& assets_dir, const std::str
     assets->materials.Declare(m.name, file, m.transparent);
   }
   for (const auto& w : d.waves) {
-    std::string why;
-    if (!assets->waves.Declare(w.name, Resolve(assets_dir, w.file), w.looped, &why)) {
-      *error = at(w.line) + why;
+    if (const Status s = assets->waves.Declare(w.name, Resolve(assets_dir, w.file), w.looped); !s) {
+      *error = at(w.line) + s.message();
       return nullptr;
     }
   }

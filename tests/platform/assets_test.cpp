@@ -80,7 +80,6 @@ TEST_F(AssetsTest, BrokenAssetsGiveOneClearMessage) {
       {"material gone opaque\n", nullptr, "", "textures/gone.png"},
       {"material bad opaque\n", "textures/bad.png", std::string("\x89PNG\r\n\x1a\nnot really"),
        "textures/bad.png"},
-      {"wave beep once\n", nullptr, "", "sounds/beep.wav"},
   };
   for (const auto& c : cases) {
     Write("scene.txt", Scene(c.more));
@@ -89,6 +88,19 @@ TEST_F(AssetsTest, BrokenAssetsGiveOneClearMessage) {
     EXPECT_EQ(message.rfind("scene.txt:4: ", 0), 0u) << message;
     EXPECT_NE(message.find(c.named), std::string::npos) << message;
   }
+}
+
+// A sound file that is missing or broken does not stop the game: its clip is declared all the
+// same, and the clip bank reports it and keeps it silent.
+TEST_F(AssetsTest, MissingOrBrokenWavesStillLoad) {
+  Write("scene.txt", Scene("wave beep once\nwave menu loop\n"));
+  Write("sounds/menu.wav", "RIFF");
+  std::string error;
+  auto assets = LoadAssets(dir_.string(), "scene.txt", &error);
+  ASSERT_TRUE(assets) << error;
+  EXPECT_EQ(assets->waves.Count(), 2);
+  EXPECT_TRUE(assets->waves.Find("beep"));
+  EXPECT_TRUE(assets->waves.Find("menu"));
 }
 
 TEST_F(AssetsTest, MissingDescriptionOrFont) {

@@ -402,6 +402,31 @@ TEST(ClipBank, EachBadFileMutesItsClipWithOneMessage) {
   player.Mix(out.data(), 100);
 }
 
+// The game asks for its music before the bank has read it; when the file turns out broken the
+// waiting instance goes, instead of waiting for ever.
+TEST(ClipBank, AnInstanceWaitingForAClipThatFailsIsDropped) {
+  wav_bytes::TempDir dir("late_failure");
+  const std::string path = (dir.path() / "menu.wav").string();
+  wav_bytes::WriteFile(path, wav_bytes::Bytes{'R', 'I', 'F', 'F'});
+  WaveList waves;
+  ASSERT_TRUE(waves.Declare("menu", path, true));
+  ASSERT_TRUE(waves.Declare("crash1", path, false));
+  auto bank = std::make_shared<platform::ClipBank>(waves, platform::ClipBank::Start::kLater);
+  WavePlayer player(bank);
+  player.Play(0);
+  player.Play(1);
+  std::vector<float> out(2 * 100);
+  player.Mix(out.data(), 100);
+  EXPECT_EQ(player.SoundingInstances(0), 1);
+  EXPECT_EQ(player.SoundingInstances(1), 1);
+  bank->StartLoading();
+  bank->WaitUntilDone();
+  EXPECT_EQ(bank->Errors().size(), 2u);
+  player.Mix(out.data(), 100);
+  EXPECT_EQ(player.SoundingInstances(0), 0);
+  EXPECT_EQ(player.SoundingInstances(1), 0);
+}
+
 // ---- Looped clips ---------------------------------------------------------------------------
 
 TEST_F(PlayerTest, LoopRepeatsSeamlesslyPastItsEnd) {

@@ -495,7 +495,7 @@ TEST_F(PlayerTest, ManyLoudClipsStayUnderTheCeilingAndRecover) {
 }
 
 // A lone voice below the ceiling passes bit for bit; one above it is held at the ceiling, keeps
-// its sign and shape (only scaled), and the gain is back at 1 once the loud part has passed.
+// its sign and shape (only scaled), and the gain is back at 1 once the loud stretch has passed.
 TEST_F(PlayerTest, ALoneVoiceIsUntouchedBelowTheCeilingAndHeldAtItAbove) {
   const int ceiling = static_cast<int>(WavePlayer::kCeiling * 32768.0f);
   const struct {

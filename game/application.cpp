@@ -14,7 +14,6 @@ void Application::Frame(double seconds) {
   // A clip that could not be loaded stays silent; say so once, the game plays on.
   if (!sound_errors_told_ && sound->Clips().Done()) {
     sound_errors_told_ = true;
-    if (const std::string& errors = sound->Clips().Errors(); !errors.empty())
-      std::fprintf(stderr, "%s", errors.c_str());
+    for (const std::string& error : sound->Clips().Errors()) platform::Report(error);
   }
 }

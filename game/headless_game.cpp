@@ -38,7 +38,7 @@ std::shared_ptr<const platform::ClipBank> HeadlessGame::SharedClips() {
   static const std::shared_ptr<const platform::ClipBank> clips = [] {
     auto bank = std::make_shared<platform::ClipBank>(SharedAssets().waves);
     bank->WaitUntilDone();
-    if (!bank->Errors().empty()) Die(bank->Errors());
+    if (!bank->Errors().empty()) Die(bank->Errors().front());
     return bank;
   }();
   return clips;

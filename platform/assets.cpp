@@ -90,9 +90,10 @@ Result<std::unique_ptr<Assets>> LoadAssets(const std::string& assets_dir,
     assets->materials.Declare(m.name, file, m.transparent);
   }
   for (const auto& w : d.waves) {
-    std::string why;
-    if (!assets->waves.Declare(w.name, Resolve(assets_dir, w.file), w.looped, &why))
-      return Status::Error(at(w.line) + ": " + why);
+    if (const Status declared =
+            assets->waves.Declare(w.name, Resolve(assets_dir, w.file), w.looped);
+        !declared)
+      return declared.Prefixed(at(w.line));
   }
   if (Status s = CanOpen(Resolve(assets_dir, d.font.path)); !s) return s.Prefixed(at(d.font.line));
   if (!d.window.icon.empty()) {

@@ -220,10 +220,10 @@ int main(int argc, char** argv) {
     if (!RunLine(s, script_path, n, line)) return 1;
   }
   if (!audio_path.empty()) {
-    std::string error;
-    if (!platform::WriteWaveFile(audio_path, s.Game().audio(), platform::WavePlayer::kRate,
-                                 &error)) {
-      std::fprintf(stderr, "%s\n", error.c_str());
+    if (const platform::Status written =
+            platform::WriteWaveFile(audio_path, s.Game().audio(), platform::WavePlayer::kRate);
+        !written) {
+      std::fprintf(stderr, "%s\n", written.message().c_str());
       return 1;
     }
   }

@@ -31,12 +31,12 @@ WaveData Tone(int channels, int rate, double seconds, double frequency) {
 WaveList MakeWaves(int count) {
   const int rates[] = {44100, 22050, 11025, 16000, 20338, 48000};
   WaveList waves;
-  std::string error;
   for (int i = 0; i < count; ++i) {
     const bool music = i < 2;
-    waves.Add("clip" + std::to_string(i),
-              Tone(music ? 2 : 1, music ? 44100 : rates[i % 6], music ? 5.0 : 2.0, 200.0 + 37 * i),
-              /*looped=*/true, &error);
+    (void)waves.Add(
+        "clip" + std::to_string(i),
+        Tone(music ? 2 : 1, music ? 44100 : rates[i % 6], music ? 5.0 : 2.0, 200.0 + 37 * i),
+        /*looped=*/true);
   }
   return waves;
 }
@@ -63,8 +63,7 @@ BENCHMARK(BM_Mix)->Arg(1)->Arg(16)->Arg(64);
 void BM_ConvertMusic(benchmark::State& state) {
   // Ten seconds of 44100 Hz stereo music, converted to 48000 Hz when the player is built.
   WaveList waves;
-  std::string error;
-  waves.Add("music", Tone(2, 44100, 10.0, 440.0), true, &error);
+  (void)waves.Add("music", Tone(2, 44100, 10.0, 440.0), true);
   for (auto _ : state) {
     WavePlayer player(waves);
     benchmark::DoNotOptimize(player.Clips().Get(0).frames);

@@ -38,6 +38,7 @@ ClipBank::ClipBank(const WaveList& waves, Start start)
   for (int i = 0; i < waves.Count(); ++i) {
     const auto at = static_cast<std::size_t>(i);
     looped_.push_back(waves.Looped(i));
+    names_.push_back(waves.Name(i));
     if (waves.Path(i).empty()) {
       clips_[at] = ConvertClip(waves.Data(i), waves.Looped(i));
       ready_[at].store(true, std::memory_order_relaxed);
@@ -82,36 +83,38 @@ void ClipBank::LoadDeclared() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return start_ || cancel_; });
   }
-  std::string errors;
+  std::vector<std::string> errors;
+  const auto silent = [&](std::size_t i, const Status& why) {
+    errors.push_back("sound '" + names_[i] + "' stays silent: " + why.message());
+  };
   for (std::size_t i = 0; i < clips_.size(); ++i) {
     if (paths_[i].empty()) continue;
     {
       std::lock_guard lock(mutex_);
       if (cancel_) break;
     }
-    std::string error;
     if (looped_[i]) {
       // Music: only where its frames lie; they stream from the file while it plays.
-      WaveLayout layout;
-      if (!ReadWaveLayout(paths_[i], &layout, &error)) {
-        errors += error + "\n";
+      Result<WaveLayout> layout = ReadWaveLayout(paths_[i]);
+      if (!layout) {
+        silent(i, layout.status());
         continue;
       }
       Clip& clip = clips_[i];
-      clip.channels = layout.format.channels;
+      clip.channels = layout->format.channels;
       clip.looped = true;
       clip.frames = static_cast<int>(
-          Resampler(clip.channels, layout.format.rate, kRate, layout.frames, true).OutFrames());
-      streams_[i] = {paths_[i], layout};
+          Resampler(clip.channels, layout->format.rate, kRate, layout->frames, true).OutFrames());
+      streams_[i] = {paths_[i], *layout};
       ready_[i].store(true, std::memory_order_release);
       continue;
     }
-    WaveData data;
-    if (!ReadWaveFile(paths_[i], &data, &error)) {
-      errors += error + "\n";
+    Result<WaveData> data = ReadWaveFile(paths_[i]);
+    if (!data) {
+      silent(i, data.status());
       continue;
     }
-    clips_[i] = ConvertClip(data, looped_[i]);
+    clips_[i] = ConvertClip(*data, looped_[i]);
     ready_[i].store(true, std::memory_order_release);
   }
   {

@@ -65,10 +65,16 @@ class ClipBank {
 
   // True when every declared clip has been loaded or has failed.
   bool Done() const { return done_.load(std::memory_order_acquire); }
+  // True once the clip is known never to load; from any thread.
+  bool Failed(int clip) const {
+    // Done first: it is set after the last clip's Ready, so a clip not Ready then never will be.
+    return Done() && !Ready(clip);
+  }
   // Blocks until Done().
   void WaitUntilDone() const;
-  // Once Done(): one line per clip that could not be loaded (it stays silent), or empty.
-  const std::string& Errors() const { return errors_; }
+  // Once Done(): one message per clip that could not be loaded (it stays silent), naming the
+  // clip and its file; empty when every clip loaded.
+  const std::vector<std::string>& Errors() const { return errors_; }
 
  private:
   void LoadDeclared();
@@ -76,9 +82,10 @@ class ClipBank {
   std::vector<Clip> clips_;
   std::vector<bool> looped_;
   std::unique_ptr<std::atomic<bool>[]> ready_;
+  std::vector<std::string> names_;
   std::vector<std::string> paths_;  // declared clips' files; empty for converted ones
   std::vector<Stream> streams_;
-  std::string errors_;
+  std::vector<std::string> errors_;
 
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;

@@ -34,9 +34,8 @@ std::string ChunkName(const std::uint8_t* p) {
   return name + "'";
 }
 
-bool Fail(const std::string& label, const std::string& what, std::string* error) {
-  *error = label + ": " + what;
-  return false;
+Status Fail(const std::string& label, const std::string& what) {
+  return Status::Error(label + ": " + what);
 }
 
 float Pcm8(const std::uint8_t* p) {
@@ -53,34 +52,25 @@ float Pcm24(const std::uint8_t* p) {
   return static_cast<float>(v) / 8388608.0f;
 }
 
-struct Span {
-  std::size_t offset = 0;
-  std::size_t size = 0;
-  bool found = false;
-};
-
-bool CheckFormat(const std::uint8_t* fmt, std::size_t size, const std::string& label,
-                 WaveFormat* format, std::string* error) {
+Result<WaveFormat> CheckFormat(const std::uint8_t* fmt, std::size_t size,
+                               const std::string& label) {
   if (size < 16) {
-    return Fail(label, "'fmt ' chunk is too short (" + std::to_string(size) + " bytes, needs 16)",
-                error);
+    return Fail(label, "'fmt ' chunk is too short (" + std::to_string(size) + " bytes, needs 16)");
   }
   const std::uint16_t tag = Le16(fmt);
   if (tag == kFormatExtensible) {
     if (size < 40 || Le16(fmt + 16) < 22) {
-      return Fail(label, "'fmt ' chunk is too short for WAVE_FORMAT_EXTENSIBLE", error);
+      return Fail(label, "'fmt ' chunk is too short for WAVE_FORMAT_EXTENSIBLE");
     }
     const std::uint8_t* guid = fmt + 24;
     if (Le16(guid) != kFormatPcm ||
         !std::equal(kPcmGuidTail.begin(), kPcmGuidTail.end(), guid + 2)) {
-      return Fail(label, "unsupported WAVE_FORMAT_EXTENSIBLE sub-format (only PCM is played)",
-                  error);
+      return Fail(label, "unsupported WAVE_FORMAT_EXTENSIBLE sub-format (only PCM is played)");
     }
   } else if (tag != kFormatPcm) {
     char hex[16];
     std::snprintf(hex, sizeof hex, "0x%04X", tag);
-    return Fail(label, std::string("unsupported format tag ") + hex + " (only PCM is played)",
-                error);
+    return Fail(label, std::string("unsupported format tag ") + hex + " (only PCM is played)");
   }
   const int channels = Le16(fmt + 2);
   const std::uint32_t rate = Le32(fmt + 4);
@@ -88,102 +78,159 @@ bool CheckFormat(const std::uint8_t* fmt, std::size_t size, const std::string& l
   const int bits = Le16(fmt + 14);
   if (channels != 1 && channels != 2) {
     return Fail(label,
-                "unsupported channel count " + std::to_string(channels) + " (mono or stereo only)",
-                error);
+                "unsupported channel count " + std::to_string(channels) + " (mono or stereo only)");
   }
   if (bits != 8 && bits != 16 && bits != 24) {
     return Fail(label,
-                "unsupported sample size of " + std::to_string(bits) + " bits (8, 16 or 24 only)",
-                error);
+                "unsupported sample size of " + std::to_string(bits) + " bits (8, 16 or 24 only)");
   }
   if (rate < 1000 || rate > 384000) {
-    return Fail(label, "unsupported sample rate " + std::to_string(rate) + " Hz", error);
+    return Fail(label,
+                "unsupported sample rate " + std::to_string(rate) + " Hz (1000 to 384000 Hz)");
   }
   if (block_align != channels * bits / 8) {
-    return Fail(label,
-                "block align " + std::to_string(block_align) + " does not match " +
-                    std::to_string(channels) + " channel(s) of " + std::to_string(bits) + " bits",
-                error);
+    return Fail(label, "block align " + std::to_string(block_align) + " does not match " +
+                           std::to_string(channels) + " channel(s) of " + std::to_string(bits) +
+                           " bits");
   }
-  *format = {channels, static_cast<int>(rate), bits};
-  return true;
+  return WaveFormat{channels, static_cast<int>(rate), bits};
 }
 
 }  // namespace
 
 namespace {
 
-enum class Parsed { kOk, kFailed, kNeedMore };
+// Where the bytes of a WAVE file come from: memory, or an open file read a piece at a time so
+// that only the chunks that matter are ever read.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  virtual std::size_t Size() const = 0;
+  // Copies `n` bytes from `offset` (which lie inside Size()) to `out`; false when they cannot
+  // be read.
+  virtual bool Read(std::size_t offset, std::size_t n, std::uint8_t* out) = 0;
+};
 
-// Walks the chunks of a WAVE file of total_size bytes whose first bytes are `bytes`: finds the
-// format and where the sample frames lie. The data chunk's body may lie beyond `bytes`; any
-// chunk before it must not (kNeedMore asks for the whole file).
-Parsed ParseWave(std::span<const std::uint8_t> bytes, std::size_t total_size,
-                 const std::string& label, WaveLayout* out, std::string* error) {
-  if (total_size < 12 || bytes.size() < 12) {
-    Fail(label, "too short to be a WAVE file (" + std::to_string(total_size) + " bytes)", error);
-    return Parsed::kFailed;
+class MemorySource : public ByteSource {
+ public:
+  explicit MemorySource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+  std::size_t Size() const override { return bytes_.size(); }
+  bool Read(std::size_t offset, std::size_t n, std::uint8_t* out) override {
+    std::copy_n(bytes_.data() + offset, n, out);
+    return true;
   }
-  const std::uint8_t* base = bytes.data();
-  if (std::memcmp(base, "RIFF", 4) != 0 || std::memcmp(base + 8, "WAVE", 4) != 0) {
-    Fail(label, "not a RIFF/WAVE file", error);
-    return Parsed::kFailed;
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+};
+
+using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+class FileSource : public ByteSource {
+ public:
+  FileSource(std::FILE* file, std::size_t size) : file_(file), size_(size) {}
+  std::size_t Size() const override { return size_; }
+  bool Read(std::size_t offset, std::size_t n, std::uint8_t* out) override {
+    return offset <= static_cast<std::size_t>(std::numeric_limits<long>::max()) &&
+           std::fseek(file_, static_cast<long>(offset), SEEK_SET) == 0 &&
+           std::fread(out, 1, n, file_) == n;
+  }
+
+ private:
+  std::FILE* file_;
+  std::size_t size_;
+};
+
+Status CannotRead(const std::string& label, std::size_t offset) {
+  return Fail(label, "cannot read at byte " + std::to_string(offset));
+}
+
+// Walks the chunks of a WAVE file: finds the format and where the sample frames lie. Reads the
+// RIFF header, each chunk header up to 'fmt ' and 'data', and the format's own bytes; nothing
+// else.
+Result<WaveLayout> ParseWave(ByteSource& source, const std::string& label) {
+  const std::size_t total_size = source.Size();
+  std::uint8_t head[12];
+  if (total_size < 12) {
+    return Fail(label, "too short to be a WAVE file (" + std::to_string(total_size) + " bytes)");
+  }
+  if (!source.Read(0, 12, head)) return CannotRead(label, 0);
+  if (std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0) {
+    return Fail(label, "not a RIFF/WAVE file");
   }
   // The RIFF size may understate or overstate the file; trust whichever ends first.
-  const std::size_t riff_end = std::min<std::size_t>(total_size, std::size_t{8} + Le32(base + 4));
+  const std::size_t riff_end = std::min<std::size_t>(total_size, std::size_t{8} + Le32(head + 4));
 
-  Span fmt, data;
+  // The format's fields all lie in its first 40 bytes.
+  std::array<std::uint8_t, 40> fmt{};
+  std::size_t fmt_size = 0;
+  bool fmt_found = false, data_found = false;
+  std::size_t data_offset = 0, data_size = 0;
   std::size_t pos = 12;
-  while (pos + 8 <= riff_end && !(data.found && fmt.found)) {
-    if (pos + 8 > bytes.size()) return Parsed::kNeedMore;
-    const std::uint8_t* header = base + pos;
+  while (pos + 8 <= riff_end && !(data_found && fmt_found)) {
+    std::uint8_t header[8];
+    if (!source.Read(pos, 8, header)) return CannotRead(label, pos);
     const std::size_t size = Le32(header + 4);
     const std::size_t body = pos + 8;
     if (size > riff_end - body) {
-      Fail(label,
-           "file is truncated: chunk " + ChunkName(header) + " at byte " + std::to_string(pos) +
-               " claims " + std::to_string(size) + " bytes, only " +
-               std::to_string(riff_end - body) + " follow",
-           error);
-      return Parsed::kFailed;
+      return Fail(label, "file is truncated: chunk " + ChunkName(header) + " at byte " +
+                             std::to_string(pos) + " claims " + std::to_string(size) +
+                             " bytes, only " + std::to_string(riff_end - body) + " follow");
     }
-    Span* which = nullptr;
-    if (std::memcmp(header, "fmt ", 4) == 0) which = &fmt;
-    if (std::memcmp(header, "data", 4) == 0) which = &data;
-    if (which != nullptr && !which->found) *which = {body, size, true};
-    if (which == &fmt && body + size > bytes.size()) return Parsed::kNeedMore;
+    if (std::memcmp(header, "fmt ", 4) == 0 && !fmt_found) {
+      if (size > kMaxFormatBytes) {
+        return Fail(label, "'fmt ' chunk at byte " + std::to_string(pos) + " claims " +
+                               std::to_string(size) + " bytes, more than the " +
+                               std::to_string(kMaxFormatBytes) + " a format may take");
+      }
+      fmt_found = true;
+      fmt_size = size;
+      if (!source.Read(body, std::min(size, fmt.size()), fmt.data())) {
+        return CannotRead(label, body);
+      }
+    } else if (std::memcmp(header, "data", 4) == 0 && !data_found) {
+      data_found = true;
+      data_offset = body;
+      data_size = size;
+    }
     // Chunks are padded to an even size; the pad byte may be missing at the very end.
     pos = body + size + (size & 1);
   }
-  if (!data.found && pos + 1 < riff_end) {
-    Fail(label, "file is truncated: incomplete chunk header at byte " + std::to_string(pos), error);
-    return Parsed::kFailed;
+  if (!data_found && pos + 1 < riff_end) {
+    return Fail(label, "file is truncated: incomplete chunk header at byte " + std::to_string(pos));
   }
-  if (!fmt.found) {
-    Fail(label, "no 'fmt ' chunk", error);
-    return Parsed::kFailed;
+  if (!fmt_found) return Fail(label, "no 'fmt ' chunk");
+  if (!data_found) return Fail(label, "no 'data' chunk");
+  Result<WaveFormat> format = CheckFormat(fmt.data(), fmt_size, label);
+  if (!format) return format.status();
+  const std::size_t frame_bytes = static_cast<std::size_t>(format->channels * format->bits / 8);
+  const std::size_t frames = data_size / frame_bytes;  // a trailing partial frame is dropped
+  if (frames == 0) return Fail(label, "'data' chunk holds no complete sample frame");
+  if (frames > static_cast<std::size_t>(kMaxWaveSeconds) * static_cast<std::size_t>(format->rate)) {
+    return Fail(label, "'data' chunk holds " + std::to_string(frames) + " frames at " +
+                           std::to_string(format->rate) +
+                           " Hz, longer than the hour a sound may last");
   }
-  if (!data.found) {
-    Fail(label, "no 'data' chunk", error);
-    return Parsed::kFailed;
-  }
-  if (!CheckFormat(base + fmt.offset, fmt.size, label, &out->format, error)) {
-    return Parsed::kFailed;
-  }
-  const WaveFormat& format = out->format;
-  const std::size_t frame_bytes = static_cast<std::size_t>(format.channels * format.bits / 8);
-  const std::size_t frames = data.size / frame_bytes;  // a trailing partial frame is dropped
-  if (frames == 0) {
-    Fail(label, "'data' chunk holds no complete sample frame", error);
-    return Parsed::kFailed;
-  }
-  if (frames > static_cast<std::size_t>(std::numeric_limits<int>::max() / 2)) {
-    Fail(label, "'data' chunk is too long", error);
-    return Parsed::kFailed;
-  }
-  out->data_offset = data.offset;
-  out->frames = static_cast<int>(frames);
-  return Parsed::kOk;
+  WaveLayout layout;
+  layout.format = *format;
+  layout.data_offset = data_offset;
+  layout.frames = static_cast<int>(frames);
+  return layout;
+}
+
+std::size_t DataBytes(const WaveLayout& layout) {
+  return static_cast<std::size_t>(layout.frames) *
+         static_cast<std::size_t>(layout.format.channels) *
+         static_cast<std::size_t>(layout.format.bits / 8);
+}
+
+// A clip decoded whole must fit the bound for held sound.
+Status CheckHeld(const WaveLayout& layout, const std::string& label) {
+  const std::size_t bytes = DataBytes(layout);
+  if (bytes <= kMaxHeldBytes) return Status();
+  return Fail(label, "'data' chunk of " + std::to_string(bytes) + " bytes is more than the " +
+                         std::to_string(kMaxHeldBytes >> 20) +
+                         " MiB a clip may hold in memory (only music streams from its file)");
 }
 
 // Decodes `count` samples of `bits` each.
@@ -193,54 +240,63 @@ void DecodeSamples(const std::uint8_t* p, std::size_t count, int bits, float* ou
   for (std::size_t i = 0; i < count; ++i, p += sample_bytes) out[i] = convert(p);
 }
 
-using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+WaveData Decoded(const WaveLayout& layout, const std::uint8_t* data) {
+  WaveData out;
+  out.format = layout.format;
+  out.samples.resize(static_cast<std::size_t>(layout.frames) *
+                     static_cast<std::size_t>(layout.format.channels));
+  DecodeSamples(data, out.samples.size(), layout.format.bits, out.samples.data());
+  return out;
+}
 
 File Open(const std::string& path) { return File(std::fopen(path.c_str(), "rb"), &std::fclose); }
 
-// The file's bytes from `from` to its end, or at most `limit` of them.
-bool ReadBytes(std::FILE* file, const std::string& path, std::size_t limit,
-               std::vector<std::uint8_t>* bytes, std::string* error) {
-  bytes->clear();
-  std::uint8_t buffer[65536];
-  std::size_t got;
-  while (bytes->size() < limit &&
-         (got = std::fread(buffer, 1, std::min(sizeof buffer, limit - bytes->size()), file)) > 0) {
-    bytes->insert(bytes->end(), buffer, buffer + got);
-  }
-  if (std::ferror(file)) {
-    return Fail(path, std::string("cannot read (") + std::strerror(errno) + ")", error);
-  }
-  return true;
+// The size of an open file, read from its end.
+Result<std::size_t> FileSize(std::FILE* file, const std::string& path) {
+  if (std::fseek(file, 0, SEEK_END) != 0) return Fail(path, "cannot tell the file's size");
+  const long size = std::ftell(file);
+  if (size < 0) return Fail(path, "cannot tell the file's size");
+  return static_cast<std::size_t>(size);
+}
+
+Status CannotOpen(const std::string& path) {
+  return Fail(path, std::string("cannot open (") + std::strerror(errno) + ")");
 }
 
 }  // namespace
 
-bool DecodeWave(std::span<const std::uint8_t> bytes, const std::string& label, WaveData* out,
-                std::string* error) {
-  WaveLayout layout;
-  if (ParseWave(bytes, bytes.size(), label, &layout, error) != Parsed::kOk) return false;
-  const std::size_t count = static_cast<std::size_t>(layout.frames) * layout.format.channels;
-  out->format = layout.format;
-  out->samples.resize(count);
-  DecodeSamples(bytes.data() + layout.data_offset, count, layout.format.bits, out->samples.data());
-  return true;
+Result<WaveData> DecodeWave(std::span<const std::uint8_t> bytes, const std::string& label) {
+  MemorySource source(bytes);
+  Result<WaveLayout> layout = ParseWave(source, label);
+  if (!layout) return layout.status();
+  if (Status held = CheckHeld(*layout, label); !held) return held;
+  return Decoded(*layout, bytes.data() + layout->data_offset);
 }
 
-bool ReadWaveLayout(const std::string& path, WaveLayout* out, std::string* error) {
+Result<WaveLayout> ReadWaveLayout(const std::string& path) {
   File file = Open(path);
-  if (!file) return Fail(path, std::string("cannot open (") + std::strerror(errno) + ")", error);
-  std::fseek(file.get(), 0, SEEK_END);
-  const long size = std::ftell(file.get());
-  std::rewind(file.get());
-  if (size < 0) return Fail(path, "cannot tell the file's size", error);
-  // The chunks before the samples are normally a few dozen bytes.
-  std::vector<std::uint8_t> bytes;
-  if (!ReadBytes(file.get(), path, 65536, &bytes, error)) return false;
-  const Parsed parsed = ParseWave(bytes, static_cast<std::size_t>(size), path, out, error);
-  if (parsed != Parsed::kNeedMore) return parsed == Parsed::kOk;
-  std::rewind(file.get());
-  if (!ReadBytes(file.get(), path, static_cast<std::size_t>(size), &bytes, error)) return false;
-  return ParseWave(bytes, static_cast<std::size_t>(size), path, out, error) == Parsed::kOk;
+  if (!file) return CannotOpen(path);
+  Result<std::size_t> size = FileSize(file.get(), path);
+  if (!size) return size.status();
+  FileSource source(file.get(), *size);
+  return ParseWave(source, path);
+}
+
+Result<WaveData> ReadWaveFile(const std::string& path) {
+  File file = Open(path);
+  if (!file) return CannotOpen(path);
+  Result<std::size_t> size = FileSize(file.get(), path);
+  if (!size) return size.status();
+  FileSource source(file.get(), *size);
+  Result<WaveLayout> layout = ParseWave(source, path);
+  if (!layout) return layout.status();
+  if (Status held = CheckHeld(*layout, path); !held) return held;
+  // Only the sample frames, which the layout has checked lie inside the file.
+  std::vector<std::uint8_t> data(DataBytes(*layout));
+  if (!source.Read(layout->data_offset, data.size(), data.data())) {
+    return CannotRead(path, layout->data_offset);
+  }
+  return Decoded(*layout, data.data());
 }
 
 bool ReadWaveFrames(std::FILE* file, const WaveLayout& layout, int first, int count, float* out,
@@ -258,24 +314,14 @@ bool ReadWaveFrames(std::FILE* file, const WaveLayout& layout, int first, int co
   return true;
 }
 
-bool ReadWaveFile(const std::string& path, WaveData* out, std::string* error) {
-  File file = Open(path);
-  if (!file) return Fail(path, std::string("cannot open (") + std::strerror(errno) + ")", error);
-  std::vector<std::uint8_t> bytes;
-  if (!ReadBytes(file.get(), path, std::numeric_limits<std::size_t>::max(), &bytes, error)) {
-    return false;
-  }
-  return DecodeWave(bytes, path, out, error);
-}
-
-bool WriteWaveFile(const std::string& path, const std::vector<float>& interleaved_stereo, int rate,
-                   std::string* error) {
+Status WriteWaveFile(const std::string& path, const std::vector<float>& interleaved_stereo,
+                     int rate) {
   if (interleaved_stereo.size() % 2 != 0) {
-    return Fail(path, "stereo buffer has an odd number of samples", error);
+    return Fail(path, "stereo buffer has an odd number of samples");
   }
-  if (rate <= 0) return Fail(path, "invalid sample rate " + std::to_string(rate), error);
+  if (rate <= 0) return Fail(path, "invalid sample rate " + std::to_string(rate));
   const std::uint64_t data_bytes = interleaved_stereo.size() * 2;
-  if (data_bytes > 0xFFFFFFFFull - 36) return Fail(path, "too long for a WAVE file", error);
+  if (data_bytes > 0xFFFFFFFFull - 36) return Fail(path, "too long for a WAVE file");
 
   std::vector<std::uint8_t> bytes;
   bytes.reserve(44 + data_bytes);
@@ -307,14 +353,13 @@ bool WriteWaveFile(const std::string& path, const std::vector<float>& interleave
     put16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::min(scaled, 32767.0f))));
   }
 
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"),
-                                                       &std::fclose);
-  if (!file) return Fail(path, std::string("cannot create (") + std::strerror(errno) + ")", error);
+  File file(std::fopen(path.c_str(), "wb"), &std::fclose);
+  if (!file) return Fail(path, std::string("cannot create (") + std::strerror(errno) + ")");
   if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size() ||
       std::fflush(file.get()) != 0) {
-    return Fail(path, std::string("cannot write (") + std::strerror(errno) + ")", error);
+    return Fail(path, std::string("cannot write (") + std::strerror(errno) + ")");
   }
-  return true;
+  return Status();
 }
 
 }  // namespace platform

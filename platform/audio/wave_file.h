@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/status.h"
+
 namespace platform {
 
 struct WaveFormat {
@@ -27,14 +29,21 @@ struct WaveData {
   }
 };
 
+// What a damaged or hostile header can ask for is bounded: no sound lasts longer than an hour,
+// no clip decoded whole holds more than kMaxHeldBytes of samples (longer music streams from its
+// file), and a format description is a few dozen bytes. Beyond these a file is refused with a
+// message saying which size is wrong, and nothing is allocated for more than the file holds.
+inline constexpr int kMaxWaveSeconds = 3600;
+inline constexpr std::size_t kMaxHeldBytes = std::size_t{64} << 20;
+inline constexpr std::size_t kMaxFormatBytes = 1024;
+
 // Decodes a whole WAVE file held in memory. `label` names the file in error messages. Unknown
-// chunks are skipped. On failure returns false and sets *error to "<label>: <what is wrong>";
-// never reads outside `bytes`.
-bool DecodeWave(std::span<const std::uint8_t> bytes, const std::string& label, WaveData* out,
-                std::string* error);
+// chunks are skipped. A failure says "<label>: <what is wrong>"; never reads outside `bytes`.
+Result<WaveData> DecodeWave(std::span<const std::uint8_t> bytes, const std::string& label);
 
 // Reads and decodes the file at `path`; errors as for DecodeWave, also for a missing file.
-bool ReadWaveFile(const std::string& path, WaveData* out, std::string* error);
+// Reads only the chunks it needs, so a damaged size never makes it read or hold more.
+Result<WaveData> ReadWaveFile(const std::string& path);
 
 // Where the sample frames of a WAVE file lie, for reading them a few at a time (music is
 // streamed from its file instead of being held in memory).
@@ -44,8 +53,8 @@ struct WaveLayout {
   int frames = 0;
 };
 
-// Reads the chunks before the samples; errors as for DecodeWave.
-bool ReadWaveLayout(const std::string& path, WaveLayout* out, std::string* error);
+// Reads the chunk headers and the format; errors as for DecodeWave.
+Result<WaveLayout> ReadWaveLayout(const std::string& path);
 
 // Decodes `count` frames from frame `first` of an open file into interleaved floats; false when
 // they cannot be read. `scratch` holds the bytes and keeps its capacity between calls.
@@ -53,8 +62,8 @@ bool ReadWaveFrames(std::FILE* file, const WaveLayout& layout, int first, int co
                     std::vector<std::uint8_t>* scratch);
 
 // Writes interleaved stereo floats as a 16-bit PCM stereo WAVE file at `rate` frames per
-// second. Samples beyond [-1, 1] are clamped. On failure returns false with *error set.
-bool WriteWaveFile(const std::string& path, const std::vector<float>& interleaved_stereo, int rate,
-                   std::string* error);
+// second. Samples beyond [-1, 1] are clamped.
+Status WriteWaveFile(const std::string& path, const std::vector<float>& interleaved_stereo,
+                     int rate);
 
 }  // namespace platform

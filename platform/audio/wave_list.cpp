@@ -1,8 +1,5 @@
 #include "platform/audio/wave_list.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <utility>
 
 namespace platform {
@@ -15,41 +12,34 @@ std::optional<int> WaveList::Find(std::string_view name) const {
   return std::nullopt;
 }
 
-bool WaveList::NameFree(const std::string& name, const std::string& where,
-                        std::string* error) const {
-  if (!Find(name)) return true;
-  *error = where + "a wave named '" + name + "' is already loaded";
-  return false;
+Status WaveList::NameFree(const std::string& name, const std::string& where) const {
+  if (!Find(name)) return Status();
+  return Status::Error(where + "a wave named '" + name + "' is already loaded");
 }
 
-bool WaveList::Declare(std::string name, std::string path, bool looped, std::string* error) {
-  if (!NameFree(name, path + ": ", error)) return false;
-  if (!std::ifstream(path, std::ios::binary)) {
-    *error = path + ": cannot open (" + std::strerror(errno) + ")";
-    return false;
-  }
+Status WaveList::Declare(std::string name, std::string path, bool looped) {
+  if (Status free = NameFree(name, path + ": "); !free) return free;
   clips_.push_back({std::move(name), looped, std::move(path), {}});
-  return true;
+  return Status();
 }
 
-bool WaveList::Load(std::string name, const std::string& path, bool looped, std::string* error) {
-  if (!NameFree(name, path + ": ", error)) return false;
-  WaveData data;
-  if (!ReadWaveFile(path, &data, error)) return false;
-  clips_.push_back({std::move(name), looped, {}, std::move(data)});
-  return true;
+Status WaveList::Load(std::string name, const std::string& path, bool looped) {
+  if (Status free = NameFree(name, path + ": "); !free) return free;
+  Result<WaveData> data = ReadWaveFile(path);
+  if (!data) return data.status();
+  clips_.push_back({std::move(name), looped, {}, std::move(*data)});
+  return Status();
 }
 
-bool WaveList::Add(std::string name, WaveData data, bool looped, std::string* error) {
+Status WaveList::Add(std::string name, WaveData data, bool looped) {
   const WaveFormat& f = data.format;
-  if (!NameFree(name, "", error)) return false;
+  if (Status free = NameFree(name, ""); !free) return free;
   if ((f.channels != 1 && f.channels != 2) || f.rate <= 0 || data.samples.empty() ||
       data.samples.size() % static_cast<std::size_t>(f.channels) != 0) {
-    *error = "wave '" + name + "' has no frames or an unsupported format";
-    return false;
+    return Status::Error("wave '" + name + "' has no frames or an unsupported format");
   }
   clips_.push_back({std::move(name), looped, {}, std::move(data)});
-  return true;
+  return Status();
 }
 
 }  // namespace platform

@@ -10,23 +10,24 @@
 #include <vector>
 
 #include "platform/audio/wave_file.h"
+#include "platform/status.h"
 
 namespace platform {
 
 class WaveList {
  public:
-  // Names clip `name` as the WAVE file at `path` without decoding it. Fails with one message
-  // when the name is taken or the file cannot be opened; the list is then unchanged.
-  bool Declare(std::string name, std::string path, bool looped, std::string* error);
+  // Names clip `name` as the WAVE file at `path` without opening it. Fails only when the name
+  // is taken (the list is then unchanged): a missing or broken file is found by the clip bank,
+  // which reports it and keeps that clip silent, so one bad file never stops the game.
+  Status Declare(std::string name, std::string path, bool looped);
 
   // Reads and decodes the WAVE file at `path` now and appends it as clip `name`. On failure
-  // (unreadable or broken file, name already taken) returns false with one message in *error
-  // and leaves the list unchanged.
-  bool Load(std::string name, const std::string& path, bool looped, std::string* error);
+  // (unreadable or broken file, name already taken) the list is unchanged.
+  Status Load(std::string name, const std::string& path, bool looped);
 
   // Appends already decoded sound as clip `name`; fails like Load for a taken name, no frames,
   // or a format other than mono/stereo at a positive rate.
-  bool Add(std::string name, WaveData data, bool looped, std::string* error);
+  Status Add(std::string name, WaveData data, bool looped);
 
   int Count() const { return static_cast<int>(clips_.size()); }
 
@@ -53,7 +54,7 @@ class WaveList {
     WaveData data;
   };
 
-  bool NameFree(const std::string& name, const std::string& where, std::string* error) const;
+  Status NameFree(const std::string& name, const std::string& where) const;
 
   std::vector<Clip> clips_;
 };

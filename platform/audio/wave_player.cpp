@@ -31,12 +31,18 @@ WavePlayer::WavePlayer(const WaveList& waves) : WavePlayer(std::make_shared<Clip
 
 WavePlayer::~WavePlayer() { CloseDevice(); }
 
-bool WavePlayer::OpenDevice(std::string* error) {
-  if (device_ != 0) return true;
+Status WavePlayer::OpenDevice() {
+  if (device_ != 0) return Status();
+  if (Status opened = OpenDefaultOutput(); !opened) {
+    return Status::Error("no sound output, the game runs silently (" + opened.message() + ")");
+  }
+  return Status();
+}
+
+Status WavePlayer::OpenDefaultOutput() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    *error = std::string("no sound output, the game runs silently (") + SDL_GetError() + ")";
     silent_ = true;
-    return false;
+    return Status::Error(SDL_GetError());
   }
   SDL_AudioSpec want{};
   want.freq = kRate;
@@ -48,16 +54,35 @@ bool WavePlayer::OpenDevice(std::string* error) {
   // With no changes allowed, SDL converts to whatever the hardware wants behind the callback.
   const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
   if (device == 0) {
-    *error = std::string("no sound output, the game runs silently (") + SDL_GetError() + ")";
+    Status failed = Status::Error(SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     silent_ = true;
-    return false;
+    return failed;
   }
   device_ = device;
   silent_ = false;
   streams_.StartThread();
   SDL_PauseAudioDevice(device_, 0);
-  return true;
+  return Status();
+}
+
+void WavePlayer::SimulateDeviceLoss() {
+  if (device_ != 0) SDL_CloseAudioDevice(device_);
+}
+
+void WavePlayer::ReopenLostDevice() {
+  // Closing joins SDL's thread of the dead device; the subsystem starts afresh, so a driver
+  // that lost its server finds the output that is the default now.
+  CloseDevice();
+  if (Status opened = OpenDefaultOutput(); !opened) {
+    // Nothing will mix what waits: let it go rather than grow.
+    waiting_requests_.clear();
+    waiting_from_ = 0;
+    Report("the sound output was lost and none other opens, the game runs silently (" +
+           opened.message() + ")");
+    return;
+  }
+  Report("the sound output was lost; the sound goes on through the default output");
 }
 
 void WavePlayer::CloseDevice() {
@@ -76,13 +101,20 @@ void WavePlayer::CheckClip(int clip) const {
 
 void WavePlayer::Post(Request request) {
   if (silent_) return;
-  Pump();
+  HandOver();
   // Once one request waits, every later one waits behind it so the mixer sees them in order.
   if (waiting_from_ == waiting_requests_.size() && requests_.Push(request)) return;
   waiting_requests_.push_back(request);
 }
 
 void WavePlayer::Pump() {
+  // SDL marks a device that is gone (unplugged, or its driver failed) as stopped; ours is
+  // never paused or stopped on purpose while open. The look is a read of SDL's flags.
+  if (device_ != 0 && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) ReopenLostDevice();
+  HandOver();
+}
+
+void WavePlayer::HandOver() {
   while (waiting_from_ < waiting_requests_.size() &&
          requests_.Push(waiting_requests_[waiting_from_])) {
     ++waiting_from_;
@@ -113,7 +145,7 @@ void WavePlayer::Mix(float* out, int frames) {
   // Offline the game thread is the mixer: every request reaches it before this block, and it
   // converts the music it streams itself, a device buffer at a time.
   while (!waiting_requests_.empty()) {
-    Pump();
+    HandOver();
     TakeRequests();
   }
   for (int done = 0; done < frames; done += kDeviceFrames) {
@@ -165,6 +197,7 @@ void WavePlayer::MixBlock(float* out, int frames) {
 }
 
 void WavePlayer::StartVoice(int clip) {
+  if (clips_->Failed(clip)) return;  // its file was missing or broken: it stays silent
   const bool ready = clips_->Ready(clip);
   if (ready && clips_->Get(clip).frames == 0) return;
   if (clips_->Looped(clip)) FadeOutClip(clip);  // one instance of a looped clip: restart it
@@ -207,6 +240,10 @@ void WavePlayer::FadeOutClip(int clip) {
 
 void WavePlayer::MixVoice(Voice& voice, float* out, int frames) {
   if (voice.waiting) {
+    if (clips_->Failed(voice.clip)) {
+      EndVoice(voice);
+      return;
+    }
     if (!clips_->Ready(voice.clip)) return;
     voice.waiting = false;
     if (clips_->Get(voice.clip).frames == 0) {
@@ -274,10 +311,11 @@ void WavePlayer::EndVoice(Voice& voice) {
   voice.stream = -1;
 }
 
-// A peak limiter at full scale: the gain stays exactly 1 while the mix fits in [-1, 1]; a louder
-// sum pulls the gain down at once to just fit, and the gain recovers smoothly afterwards, so
-// many loud clips together get quieter instead of clipping or wrapping around. The state is the
-// cut below unity gain, which decays towards 0 (a gain creeping up to 1 would stall in float).
+// A peak limiter at kCeiling: the gain stays exactly 1 while the mix fits under the ceiling, so
+// quiet passages pass sample for sample; a louder sum pulls the gain down at once to just fit,
+// and the gain recovers smoothly afterwards, so many loud clips together get quieter instead of
+// clipping or wrapping around. The state is the cut below unity gain, which decays towards 0 (a
+// gain creeping up to 1 would stall in float).
 void WavePlayer::Limit(float* out, int frames) {
   float cut = limiter_cut_;
   for (int i = 0; i < frames; ++i) {
@@ -288,10 +326,11 @@ void WavePlayer::Limit(float* out, int frames) {
       if (cut < 1e-5f) cut = 0.0f;
     }
     const float peak = std::max(std::abs(left), std::abs(right));
-    if (peak * (1.0f - cut) > 1.0f) cut = 1.0f - 1.0f / peak;
+    if (peak * (1.0f - cut) > kCeiling) cut = 1.0f - kCeiling / peak;
     if (cut > 0.0f) {
-      left = std::clamp(left * (1.0f - cut), -1.0f, 1.0f);
-      right = std::clamp(right * (1.0f - cut), -1.0f, 1.0f);
+      // The clamp only catches the last bit of float rounding.
+      left = std::clamp(left * (1.0f - cut), -kCeiling, kCeiling);
+      right = std::clamp(right * (1.0f - cut), -kCeiling, kCeiling);
     }
   }
   limiter_cut_ = cut;

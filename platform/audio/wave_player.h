@@ -19,6 +19,7 @@
 #include "platform/audio/music_stream.h"
 #include "platform/audio/request_queue.h"
 #include "platform/audio/wave_list.h"
+#include "platform/status.h"
 
 namespace platform {
 
@@ -29,6 +30,9 @@ class WavePlayer {
   static constexpr int kMaxVoices = 1024;        // clip instances sounding at once
   static constexpr int kFadeFrames = 240;        // a stopped instance fades out over 5 ms
   static constexpr int kDeviceFrames = 1024;     // SDL device buffer, frames
+  // The loudest any mix comes out: -0.3 dBFS, a little under the 0.96605 of that level so that
+  // rounding to 16 bits stays below it too. A mix that fits passes untouched.
+  static constexpr float kCeiling = 0.966f;
 
   explicit WavePlayer(std::shared_ptr<const ClipBank> clips);
   // A player with a bank of its own for the list.
@@ -38,12 +42,14 @@ class WavePlayer {
   WavePlayer& operator=(const WavePlayer&) = delete;
 
   // Opens SDL's default audio device and starts playback, initialising SDL's audio subsystem
-  // as needed. If no device can be opened, returns false with the reason in *error, and from
-  // then on every Play and Stop does nothing. Returns true if a device is (already) open.
-  bool OpenDevice(std::string* error);
+  // as needed. If no device can be opened, fails with the one line for the player ("no sound
+  // output, the game runs silently (why)"), and from then on every Play and Stop does nothing.
+  // Succeeds at once if a device is already open.
+  Status OpenDevice();
   void CloseDevice();
   bool DeviceOpen() const { return device_ != 0; }
-  bool Silent() const { return silent_; }  // a device was asked for and none could be opened
+  // A device was asked for and none could be opened, or it was lost and none opened again.
+  bool Silent() const { return silent_; }
 
   // Requests from the game thread; each returns at once. `clip` is an index of the bank
   // (std::out_of_range otherwise).
@@ -53,9 +59,17 @@ class WavePlayer {
   void Play(int clip);
   // Stops every instance of the clip, each fading out over kFadeFrames.
   void Stop(int clip);
-  // Hands requests that did not fit into the queue to the mixer as room frees up; called once
-  // per frame by the game's loop.
+  // Called once per frame by the game's loop: hands requests that did not fit into the queue
+  // to the mixer as room frees up, and notices a device that stopped (unplugged, or its driver
+  // failed). A lost device is closed and the default output opened once more; the voices live
+  // in the player, so sound resumes there where it was. If that fails too the game runs
+  // silently. Either way one line goes to stderr. Costs one lock-free look at the device's
+  // state per call while all is well; never allocates then.
   void Pump();
+
+  // For tests: closes SDL's device under the player, as unplugging it does, so that the next
+  // Pump() finds it gone exactly as it finds a real loss.
+  void SimulateDeviceLoss();
 
   // Offline mixing for when no device is open: takes every pending request, then writes
   // `frames` frames of interleaved stereo to `out`. Successive calls continue the same stream,
@@ -92,8 +106,11 @@ class WavePlayer {
   };
 
   static void DeviceCallback(void* self, std::uint8_t* stream, int bytes);
+  Status OpenDefaultOutput();  // fails with SDL's reason only
+  void ReopenLostDevice();
   void CheckClip(int clip) const;
   void Post(Request request);
+  void HandOver();  // queues what waits, in order, as far as the queue has room
 
   // Mixer side: only the thread that mixes touches these.
   void TakeRequests();

@@ -137,10 +137,9 @@ TEST(Catalogue, EveryClipHasItsFormatAndLength) {
   ASSERT_FALSE(Clips().empty());
   for (const catalogue::Clip& c : Clips()) {
     SCOPED_TRACE(c.name);
-    platform::WaveData data;
-    std::string error;
-    ASSERT_TRUE(platform::ReadWaveFile(kAssets + "/" + platform::WaveFile(c.name), &data, &error))
-        << error;
+    auto read = platform::ReadWaveFile(kAssets + "/" + platform::WaveFile(c.name));
+    ASSERT_TRUE(read) << read.message();
+    const platform::WaveData& data = *read;
     EXPECT_EQ(data.format.channels, c.channels);
     EXPECT_EQ(data.format.rate, c.rate);
     EXPECT_EQ(data.format.bits, c.bits);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <tuple>
 
 #include "wav_bytes.h"
 
@@ -38,16 +39,15 @@ TEST_P(SampleConversion, GivesKnownFloats) {
   const ConversionCase& c = GetParam();
   const Bytes file =
       Riff({Chunk("fmt ", FmtBody(c.channels, 22050, c.bits)), Chunk("data", c.data)});
-  WaveData wave;
-  std::string error;
-  ASSERT_TRUE(DecodeWave(file, "clip.wav", &wave, &error)) << error;
-  EXPECT_EQ(wave.format.channels, c.channels);
-  EXPECT_EQ(wave.format.rate, 22050);
-  EXPECT_EQ(wave.format.bits, c.bits);
-  EXPECT_EQ(wave.Frames(), static_cast<int>(c.expected.size()) / c.channels);
-  ASSERT_EQ(wave.samples.size(), c.expected.size());
+  const auto wave = DecodeWave(file, "clip.wav");
+  ASSERT_TRUE(wave) << wave.message();
+  EXPECT_EQ(wave->format.channels, c.channels);
+  EXPECT_EQ(wave->format.rate, 22050);
+  EXPECT_EQ(wave->format.bits, c.bits);
+  EXPECT_EQ(wave->Frames(), static_cast<int>(c.expected.size()) / c.channels);
+  ASSERT_EQ(wave->samples.size(), c.expected.size());
   for (std::size_t i = 0; i < c.expected.size(); ++i) {
-    EXPECT_EQ(wave.samples[i], c.expected[i]) << "sample " << i;
+    EXPECT_EQ(wave->samples[i], c.expected[i]) << "sample " << i;
   }
 }
 
@@ -96,12 +96,11 @@ class AcceptedLayout : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(AcceptedLayout, Decodes) {
   const LayoutCase& c = GetParam();
-  WaveData wave;
-  std::string error;
-  ASSERT_TRUE(DecodeWave(c.file, "clip.wav", &wave, &error)) << error;
-  EXPECT_EQ(wave.format.channels, c.channels);
-  EXPECT_EQ(wave.format.rate, c.rate);
-  EXPECT_EQ(wave.samples, c.expected);
+  const auto wave = DecodeWave(c.file, "clip.wav");
+  ASSERT_TRUE(wave) << wave.message();
+  EXPECT_EQ(wave->format.channels, c.channels);
+  EXPECT_EQ(wave->format.rate, c.rate);
+  EXPECT_EQ(wave->samples, c.expected);
 }
 
 Bytes WithRiffSize(Bytes file, std::uint32_t size) {
@@ -161,10 +160,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(WaveRates, EveryCatalogueRateDecodes) {
   for (int rate : {11025, 16000, 20338, 22050, 44100, 48000}) {
-    WaveData wave;
-    std::string error;
-    ASSERT_TRUE(DecodeWave(Wave16(1, rate, {5}), "clip.wav", &wave, &error)) << error;
-    EXPECT_EQ(wave.format.rate, rate);
+    const auto wave = DecodeWave(Wave16(1, rate, {5}), "clip.wav");
+    ASSERT_TRUE(wave) << wave.message();
+    EXPECT_EQ(wave->format.rate, rate);
   }
 }
 
@@ -182,9 +180,9 @@ class BrokenFile : public ::testing::TestWithParam<BrokenCase> {};
 
 TEST_P(BrokenFile, FailsWithMessageNamingFile) {
   const BrokenCase& c = GetParam();
-  WaveData wave;
-  std::string error;
-  EXPECT_FALSE(DecodeWave(c.file, "broken.wav", &wave, &error));
+  const auto wave = DecodeWave(c.file, "broken.wav");
+  ASSERT_FALSE(wave);
+  const std::string& error = wave.message();
   EXPECT_EQ(error.rfind("broken.wav: ", 0), 0u) << error;
   EXPECT_NE(error.find(c.message), std::string::npos) << error;
 }
@@ -236,6 +234,12 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"NoChannels", WithFmtField(2, 0), "channel count 0"},
         BrokenCase{"SixChannels", WithFmtField(2, 6), "channel count 6"},
         BrokenCase{"ZeroRate", WithFmtField(4, 0, 4), "sample rate 0 Hz"},
+        BrokenCase{"HugeRate", WithFmtField(4, 0x7FFFFFFF, 4),
+                   "sample rate 2147483647 Hz (1000 to 384000 Hz)"},
+        BrokenCase{"HugeFmtChunk",
+                   Riff({Chunk("fmt ", Appended(FmtBody(1, 22050, 16), Bytes(1200, 0))),
+                         Chunk("data", Pcm16({1}))}),
+                   "'fmt ' chunk at byte 12 claims 1216 bytes, more than the 1024"},
         BrokenCase{"TwelveBits", WithFmtField(14, 12), "sample size of 12 bits"},
         BrokenCase{"ThirtyTwoBits", WithFmtField(14, 32), "sample size of 32 bits"},
         BrokenCase{"BadBlockAlign", WithFmtField(12, 4), "block align 4 does not match"},
@@ -249,10 +253,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BrokenFile, EveryCutShortFileFails) {
   // Under AddressSanitizer this also proves no read past the end at any cut.
   for (std::size_t n = 0; n < kGood.size(); ++n) {
-    WaveData wave;
-    std::string error;
-    EXPECT_FALSE(DecodeWave(FirstBytes(kGood, n), "cut.wav", &wave, &error)) << n << " bytes";
-    EXPECT_EQ(error.rfind("cut.wav: ", 0), 0u) << error;
+    const auto wave = DecodeWave(FirstBytes(kGood, n), "cut.wav");
+    EXPECT_FALSE(wave) << n << " bytes";
+    EXPECT_EQ(wave.message().rfind("cut.wav: ", 0), 0u) << wave.message();
   }
 }
 
@@ -266,34 +269,118 @@ TEST(BrokenFile, RandomlyDamagedFilesNeverCrash) {
     for (int i = 0; i < hits; ++i)
       file[random() % file.size()] = static_cast<std::uint8_t>(random());
     file.resize(file.size() - random() % 6);
-    WaveData wave;
-    std::string error;
-    if (DecodeWave(file, "fuzz.wav", &wave, &error)) {
-      EXPECT_EQ(wave.samples.size(), static_cast<std::size_t>(wave.Frames()) *
-                                         static_cast<std::size_t>(wave.format.channels));
-      for (float s : wave.samples) EXPECT_TRUE(s >= -1.0f && s < 1.0f);
+    if (const auto wave = DecodeWave(file, "fuzz.wav")) {
+      EXPECT_EQ(wave->samples.size(), static_cast<std::size_t>(wave->Frames()) *
+                                          static_cast<std::size_t>(wave->format.channels));
+      for (float s : wave->samples) EXPECT_TRUE(s >= -1.0f && s < 1.0f);
     } else {
-      EXPECT_EQ(error.rfind("fuzz.wav: ", 0), 0u) << error;
+      EXPECT_EQ(wave.message().rfind("fuzz.wav: ", 0), 0u) << wave.message();
     }
   }
 }
 
 TEST(ReadWaveFile, MissingFileNamesPath) {
-  WaveData wave;
-  std::string error;
-  EXPECT_FALSE(platform::ReadWaveFile("/nonexistent/dir/beep1.wav", &wave, &error));
-  EXPECT_EQ(error, "/nonexistent/dir/beep1.wav: cannot open (No such file or directory)");
+  const auto wave = platform::ReadWaveFile("/nonexistent/dir/beep1.wav");
+  EXPECT_FALSE(wave);
+  EXPECT_EQ(wave.message(), "/nonexistent/dir/beep1.wav: cannot open (No such file or directory)");
 }
 
 TEST(ReadWaveFile, ReadsFromDisk) {
   TempDir dir("read");
   WriteFile(dir.path() / "a.wav", Wave16(2, 44100, {3, -3, 16384, -16384}));
-  WaveData wave;
-  std::string error;
-  ASSERT_TRUE(platform::ReadWaveFile((dir.path() / "a.wav").string(), &wave, &error)) << error;
-  EXPECT_EQ(wave.format.channels, 2);
-  EXPECT_EQ(wave.format.rate, 44100);
-  EXPECT_EQ(wave.samples, (std::vector<float>{3 / 32768.0f, -3 / 32768.0f, 0.5f, -0.5f}));
+  const auto wave = platform::ReadWaveFile((dir.path() / "a.wav").string());
+  ASSERT_TRUE(wave) << wave.message();
+  EXPECT_EQ(wave->format.channels, 2);
+  EXPECT_EQ(wave->format.rate, 44100);
+  EXPECT_EQ(wave->samples, (std::vector<float>{3 / 32768.0f, -3 / 32768.0f, 0.5f, -0.5f}));
+}
+
+// ---- Sizes a damaged header may claim -------------------------------------------------------
+
+// Each size in a header is bounded, checked against the file before anything is read for it,
+// and named in the message. The large files are sparse: a header, then a hole.
+TEST(HeaderSizes, AreBoundedWithAClearMessage) {
+  TempDir dir("sizes");
+  const auto data_header = [](std::uint32_t size) {
+    Bytes b;
+    PutId(b, "data");
+    Put32(b, size);
+    return b;
+  };
+  const std::uint32_t held_bytes = static_cast<std::uint32_t>(platform::kMaxHeldBytes);
+  const std::uint32_t hour_8bit_at_1000 = platform::kMaxWaveSeconds * 1000;
+  const struct {
+    const char* name;
+    Bytes head;
+    std::uintmax_t file_size;  // stretched to this with a hole, the RIFF size to match
+    const char* whole;         // ReadWaveFile's message, or "" when it decodes
+    const char* layout;        // ReadWaveLayout's, or "" when it finds the frames
+  } cases[] = {
+      // Music longer than a clip may hold streams; a single shot that long is refused.
+      {"TooBigToHold", Riff({Chunk("fmt ", FmtBody(2, 48000, 16)), data_header(held_bytes + 4)}),
+       44 + std::uintmax_t{held_bytes} + 4,
+       "'data' chunk of 67108868 bytes is more than the 64 MiB a clip may hold in memory", ""},
+      {"LongerThanAnHour",
+       Riff({Chunk("fmt ", FmtBody(1, 1000, 8)), data_header(hour_8bit_at_1000 + 2)}),
+       44 + std::uintmax_t{hour_8bit_at_1000} + 2,
+       "'data' chunk holds 3600002 frames at 1000 Hz, longer than the hour",
+       "'data' chunk holds 3600002 frames at 1000 Hz, longer than the hour"},
+      {"JustAnHour", Riff({Chunk("fmt ", FmtBody(1, 1000, 8)), data_header(hour_8bit_at_1000)}),
+       44 + std::uintmax_t{hour_8bit_at_1000}, "", ""},
+      // A few dozen bytes that claim 4 GB: refused before any of it is read.
+      {"ClaimsMoreThanTheFile",
+       Riff({Chunk("fmt ", FmtBody(1, 22050, 16)), data_header(0xFFFFFFF0u), Pcm16({1, 2})}), 48,
+       "chunk 'data' at byte 36 claims 4294967280 bytes, only 4 follow",
+       "chunk 'data' at byte 36 claims 4294967280 bytes, only 4 follow"},
+      // A chunk before the format far beyond the first read of the file is skipped, not read.
+      {"BigChunkFirst",
+       [] {
+         Bytes b;
+         PutId(b, "RIFF");
+         Put32(b, 4 + 8 + (1u << 20) + 24 + 8 + 4);
+         PutId(b, "WAVE");
+         PutId(b, "LIST");
+         Put32(b, 1u << 20);
+         b.resize(b.size() + (1u << 20));
+         Append(b, Chunk("fmt ", FmtBody(1, 22050, 16)));
+         Append(b, Chunk("data", Pcm16({100, -100})));
+         return b;
+       }(),
+       0, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = (dir.path() / (std::string(c.name) + ".wav")).string();
+    if (c.file_size > c.head.size()) {
+      WriteFile(path, WithRiffSize(c.head, static_cast<std::uint32_t>(c.file_size - 8)));
+      std::filesystem::resize_file(path, c.file_size);
+    } else {
+      WriteFile(path, c.head);
+    }
+    const auto whole = platform::ReadWaveFile(path);
+    const auto layout = platform::ReadWaveLayout(path);
+    for (const auto& [ok, message, expected] :
+         {std::tuple(whole.ok(), whole.message(), c.whole),
+          std::tuple(layout.ok(), layout.message(), c.layout)}) {
+      if (*expected == '\0') {
+        EXPECT_TRUE(ok) << message;
+      } else {
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(message.rfind(path + ": ", 0), 0u) << message;
+        EXPECT_NE(message.find(expected), std::string::npos) << message;
+      }
+    }
+    if (layout) {
+      EXPECT_EQ(static_cast<std::uintmax_t>(layout->data_offset) +
+                    static_cast<std::uintmax_t>(layout->frames) * layout->format.channels *
+                        (layout->format.bits / 8),
+                std::filesystem::file_size(path))
+          << "the frames end where the file does";
+    }
+    if (whole && layout) {
+      EXPECT_EQ(whole->Frames(), layout->frames);
+    }
+  }
 }
 
 // ---- Writing ---------------------------------------------------------------------------------
@@ -304,27 +391,31 @@ TEST(WriteWaveFile, RoundTripsAndClamps) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const std::vector<float> in = {-1.0f, 0.5f, 0.25f, -0.25f, 32767 / 32768.0f,
                                  1.0f,  1.5f, -2.0f, nan,    3 / 32768.0f};
-  std::string error;
-  ASSERT_TRUE(platform::WriteWaveFile(path, in, 48000, &error)) << error;
+  const platform::Status written = platform::WriteWaveFile(path, in, 48000);
+  ASSERT_TRUE(written) << written.message();
   EXPECT_EQ(std::filesystem::file_size(path), 44u + in.size() * 2);
 
-  WaveData back;
-  ASSERT_TRUE(platform::ReadWaveFile(path, &back, &error)) << error;
-  EXPECT_EQ(back.format.channels, 2);
-  EXPECT_EQ(back.format.rate, 48000);
-  EXPECT_EQ(back.format.bits, 16);
+  const auto back = platform::ReadWaveFile(path);
+  ASSERT_TRUE(back) << back.message();
+  EXPECT_EQ(back->format.channels, 2);
+  EXPECT_EQ(back->format.rate, 48000);
+  EXPECT_EQ(back->format.bits, 16);
   const float top = 32767 / 32768.0f;
-  EXPECT_EQ(back.samples, (std::vector<float>{-1.0f, 0.5f, 0.25f, -0.25f, top, top, top, -1.0f,
-                                              0.0f, 3 / 32768.0f}));
+  EXPECT_EQ(back->samples, (std::vector<float>{-1.0f, 0.5f, 0.25f, -0.25f, top, top, top, -1.0f,
+                                               0.0f, 3 / 32768.0f}));
 }
 
 TEST(WriteWaveFile, ReportsErrors) {
-  std::string error;
-  EXPECT_FALSE(platform::WriteWaveFile("/nonexistent/dir/out.wav", {0.0f, 0.0f}, 48000, &error));
-  EXPECT_EQ(error.rfind("/nonexistent/dir/out.wav: cannot create", 0), 0u) << error;
+  const platform::Status no_folder =
+      platform::WriteWaveFile("/nonexistent/dir/out.wav", {0.0f, 0.0f}, 48000);
+  EXPECT_FALSE(no_folder);
+  EXPECT_EQ(no_folder.message().rfind("/nonexistent/dir/out.wav: cannot create", 0), 0u)
+      << no_folder.message();
   TempDir dir("write_odd");
-  EXPECT_FALSE(platform::WriteWaveFile((dir.path() / "odd.wav").string(), {0.0f}, 48000, &error));
-  EXPECT_NE(error.find("odd number of samples"), std::string::npos) << error;
+  const platform::Status odd =
+      platform::WriteWaveFile((dir.path() / "odd.wav").string(), {0.0f}, 48000);
+  EXPECT_FALSE(odd);
+  EXPECT_NE(odd.message().find("odd number of samples"), std::string::npos) << odd.message();
 }
 
 }  // namespace

@@ -44,8 +44,8 @@ class WaveListTest : public ::testing::Test {
   }
 
   void Load(const std::string& name, const std::string& file, bool looped) {
-    std::string error;
-    ASSERT_TRUE(waves_.Load(name, Path(file), looped, &error)) << error;
+    const platform::Status loaded = waves_.Load(name, Path(file), looped);
+    ASSERT_TRUE(loaded) << loaded.message();
   }
 
   std::string Path(const std::string& file) const { return (dir_.path() / file).string(); }
@@ -93,43 +93,58 @@ TEST_F(WaveListTest, FindAllocatesNothing) {
 
 TEST_F(WaveListTest, FailedLoadOrDeclarationLeavesListUnchanged) {
   WriteFile(dir_.path() / "broken.wav", Bytes{'R', 'I', 'F', 'F'});
-  std::string error;
-  EXPECT_FALSE(waves_.Load("broken", Path("broken.wav"), false, &error));
-  EXPECT_EQ(error, Path("broken.wav") + ": too short to be a WAVE file (4 bytes)");
-
-  EXPECT_FALSE(waves_.Load("missing", Path("missing.wav"), false, &error));
-  EXPECT_EQ(error.rfind(Path("missing.wav") + ": cannot open", 0), 0u) << error;
-  EXPECT_FALSE(waves_.Declare("missing", Path("missing.wav"), false, &error));
-  EXPECT_EQ(error, Path("missing.wav") + ": cannot open (No such file or directory)");
-
-  EXPECT_FALSE(waves_.Load("beep1", Path("jump1.wav"), false, &error));
-  EXPECT_EQ(error, Path("jump1.wav") + ": a wave named 'beep1' is already loaded");
-  EXPECT_FALSE(waves_.Declare("menu", Path("jump1.wav"), true, &error));
-  EXPECT_EQ(error, Path("jump1.wav") + ": a wave named 'menu' is already loaded");
-
+  const struct {
+    platform::Status status;
+    std::string message;
+  } cases[] = {
+      {waves_.Load("broken", Path("broken.wav"), false),
+       Path("broken.wav") + ": too short to be a WAVE file (4 bytes)"},
+      {waves_.Load("missing", Path("missing.wav"), false),
+       Path("missing.wav") + ": cannot open (No such file or directory)"},
+      {waves_.Load("beep1", Path("jump1.wav"), false),
+       Path("jump1.wav") + ": a wave named 'beep1' is already loaded"},
+      {waves_.Declare("menu", Path("jump1.wav"), true),
+       Path("jump1.wav") + ": a wave named 'menu' is already loaded"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(c.status);
+    EXPECT_EQ(c.status.message(), c.message);
+  }
   EXPECT_EQ(waves_.Count(), 3);
   EXPECT_EQ(waves_.Find("broken"), std::nullopt);
+  EXPECT_EQ(waves_.Find("missing"), std::nullopt);
   EXPECT_EQ(waves_.Frames(*waves_.Find("beep1")), 3);
 }
 
 TEST_F(WaveListTest, DeclaredClipNamesItsFileAndHoldsNoSound) {
-  std::string error;
-  ASSERT_TRUE(waves_.Declare("jump2", Path("jump1.wav"), false, &error)) << error;
+  const platform::Status declared = waves_.Declare("jump2", Path("jump1.wav"), false);
+  ASSERT_TRUE(declared) << declared.message();
   const int jump2 = *waves_.Find("jump2");
   EXPECT_EQ(waves_.Path(jump2), Path("jump1.wav"));
   EXPECT_EQ(waves_.Frames(jump2), 0);
   EXPECT_TRUE(waves_.Path(*waves_.Find("jump1")).empty()) << "a loaded clip holds its sound";
 }
 
+// Declaring does not open the file: a missing one is the clip bank's to report, and the clip
+// keeps its name so the game's requests for it find it (and stay silent).
+TEST_F(WaveListTest, DeclaringAMissingFileKeepsTheClip) {
+  const platform::Status declared = waves_.Declare("crash1", Path("deleted.wav"), false);
+  ASSERT_TRUE(declared) << declared.message();
+  EXPECT_EQ(waves_.Find("crash1"), 3);
+  EXPECT_EQ(waves_.Path(3), Path("deleted.wav"));
+}
+
 TEST(WaveListAdd, RejectsUnplayableData) {
   WaveList waves;
-  std::string error;
-  EXPECT_FALSE(waves.Add("empty", {{1, 22050, 16}, {}}, false, &error));
-  EXPECT_FALSE(waves.Add("ragged", {{2, 22050, 16}, {0.0f, 0.0f, 0.0f}}, false, &error));
-  EXPECT_FALSE(waves.Add("norate", {{1, 0, 16}, {0.0f}}, false, &error));
-  EXPECT_FALSE(waves.Add("quad", {{4, 22050, 16}, {0.0f, 0.0f, 0.0f, 0.0f}}, false, &error));
+  EXPECT_FALSE(waves.Add("empty", {{1, 22050, 16}, {}}, false));
+  EXPECT_FALSE(waves.Add("ragged", {{2, 22050, 16}, {0.0f, 0.0f, 0.0f}}, false));
+  EXPECT_FALSE(waves.Add("norate", {{1, 0, 16}, {0.0f}}, false));
+  const platform::Status quad =
+      waves.Add("quad", {{4, 22050, 16}, {0.0f, 0.0f, 0.0f, 0.0f}}, false);
+  EXPECT_EQ(quad.message(), "wave 'quad' has no frames or an unsupported format");
   EXPECT_EQ(waves.Count(), 0);
-  EXPECT_TRUE(waves.Add("ok", {{1, 22050, 16}, {0.5f}}, true, &error)) << error;
+  const platform::Status ok = waves.Add("ok", {{1, 22050, 16}, {0.5f}}, true);
+  EXPECT_TRUE(ok) << ok.message();
   EXPECT_EQ(waves.Find("ok"), 0);
 }
 

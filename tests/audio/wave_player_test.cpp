@@ -12,6 +12,7 @@
 #include "platform/audio/clip_bank.h"
 #include "platform/audio/wave_file.h"
 #include "signal.h"
+#include "wav_bytes.h"
 
 namespace {
 
@@ -45,8 +46,8 @@ float S(int value) { return static_cast<float>(value) / 32768.0f; }
 class PlayerTest : public ::testing::Test {
  protected:
   int Add(const std::string& name, WaveData data, bool looped) {
-    std::string error;
-    EXPECT_TRUE(waves_.Add(name, std::move(data), looped, &error)) << error;
+    const platform::Status added = waves_.Add(name, std::move(data), looped);
+    EXPECT_TRUE(added) << added.message();
     return waves_.Count() - 1;
   }
 
@@ -236,11 +237,11 @@ TEST_F(PlayerTest, RequestsBeyondTheQueueAreKeptInOrder) {
 class LateClips : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string error;
     const std::string path = std::string(::testing::TempDir()) + "late_clip.wav";
-    ASSERT_TRUE(platform::WriteWaveFile(path, Stereo(values_), kRate, &error)) << error;
-    ASSERT_TRUE(waves_.Declare("fennok", path, false, &error)) << error;
-    ASSERT_TRUE(waves_.Add("beep1", Pcm(1, 48000, Constant(100, 50)), false, &error));
+    const platform::Status written = platform::WriteWaveFile(path, Stereo(values_), kRate);
+    ASSERT_TRUE(written) << written.message();
+    ASSERT_TRUE(waves_.Declare("fennok", path, false));
+    ASSERT_TRUE(waves_.Add("beep1", Pcm(1, 48000, Constant(100, 50)), false));
     bank_ = std::make_shared<platform::ClipBank>(waves_, platform::ClipBank::Start::kLater);
     player_.emplace(bank_);
   }
@@ -272,7 +273,7 @@ TEST_F(LateClips, AClipRequestedBeforeItIsLoadedPlaysFromItsStartOnceReady) {
   bank_->StartLoading();
   bank_->WaitUntilDone();
   ASSERT_TRUE(bank_->Ready(0));
-  EXPECT_EQ(bank_->Errors(), "");
+  EXPECT_TRUE(bank_->Errors().empty());
   const std::vector<float> after = Mix(2000);
   for (int i = 0; i < 2000; ++i)
     ASSERT_EQ(after[2 * i], S(values_[static_cast<std::size_t>(i)])) << "frame " << i;
@@ -297,11 +298,11 @@ TEST(StreamedMusic, SoundsExactlyLikeTheClipConvertedWhole) {
     std::vector<float> stereo;
     for (int v : Pattern(30011, 20000)) stereo.insert(stereo.end(), {S(v), S(-v / 2)});
     const std::string path = std::string(::testing::TempDir()) + "streamed_music.wav";
-    std::string error;
-    ASSERT_TRUE(platform::WriteWaveFile(path, stereo, rate, &error)) << error;
+    ASSERT_TRUE(platform::WriteWaveFile(path, stereo, rate));
     WaveList streamed, whole;
-    ASSERT_TRUE(streamed.Declare("menu", path, true, &error)) << error;
-    ASSERT_TRUE(whole.Load("menu", path, true, &error)) << error;
+    ASSERT_TRUE(streamed.Declare("menu", path, true));
+    const platform::Status loaded = whole.Load("menu", path, true);
+    ASSERT_TRUE(loaded) << loaded.message();
     auto bank = std::make_shared<platform::ClipBank>(streamed);
     bank->WaitUntilDone();
     ASSERT_TRUE(bank->Streamed(0));
@@ -331,10 +332,9 @@ TEST(StreamedMusic, ManyRestartsBeforeAnyMixLeaveOneInstanceFromTheStart) {
   std::vector<float> stereo;
   for (int v : Pattern(5000, 9000)) stereo.insert(stereo.end(), {S(v), S(v)});
   const std::string path = std::string(::testing::TempDir()) + "restarted_music.wav";
-  std::string error;
-  ASSERT_TRUE(platform::WriteWaveFile(path, stereo, 48000, &error)) << error;
+  ASSERT_TRUE(platform::WriteWaveFile(path, stereo, 48000));
   WaveList waves;
-  ASSERT_TRUE(waves.Declare("game", path, true, &error)) << error;
+  ASSERT_TRUE(waves.Declare("game", path, true));
   auto bank = std::make_shared<platform::ClipBank>(waves);
   bank->WaitUntilDone();
   WavePlayer player(bank);
@@ -346,24 +346,85 @@ TEST(StreamedMusic, ManyRestartsBeforeAnyMixLeaveOneInstanceFromTheStart) {
   for (int i = 0; i < 3000; ++i) ASSERT_EQ(out[2 * i], stereo[2 * i]) << "frame " << i;
 }
 
-TEST(ClipBank, BrokenFileIsReportedAndStaysSilent) {
-  const std::string path = std::string(::testing::TempDir()) + "broken_clip.wav";
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  std::fputs("RIFF", f);
-  std::fclose(f);
+// A missing or hostile file among the declared clips mutes that clip only: one message each,
+// naming the clip and its file, and every other clip plays.
+TEST(ClipBank, EachBadFileMutesItsClipWithOneMessage) {
+  using namespace wav_bytes;
+  TempDir dir("bad_clips");
+  const auto path = [&](const char* file) { return (dir.path() / file).string(); };
+  const struct {
+    const char* clip;
+    bool looped;
+    const char* file;
+    Bytes bytes;         // written unless empty
+    const char* reason;  // the message's end, after the file's path
+  } cases[] = {
+      {"crash1", false, "deleted.wav", {}, ": cannot open (No such file or directory)"},
+      {"menu", true, "gone.wav", {}, ": cannot open (No such file or directory)"},
+      {"loselife", false, "cut.wav", Bytes{'R', 'I', 'F', 'F'},
+       ": too short to be a WAVE file (4 bytes)"},
+      // The data chunk claims 4 GB in a file of a few dozen bytes.
+      {"newrecord", false, "claims.wav",
+       Riff({Chunk("fmt ", FmtBody(1, 22050, 16)),
+             Bytes{'d', 'a', 't', 'a', 0xF0, 0xFF, 0xFF, 0xFF, 1, 2}}),
+       ": file is truncated: chunk 'data' at byte 36 claims 4294967280 bytes, only 2 follow"},
+      {"game", true, "garbage.wav", Bytes(64, 0xA5), ": not a RIFF/WAVE file"},
+  };
   WaveList waves;
-  std::string error;
-  ASSERT_TRUE(waves.Declare("crash1", path, false, &error)) << error;
+  for (const auto& c : cases) {
+    if (!c.bytes.empty()) WriteFile(dir.path() / c.file, c.bytes);
+    ASSERT_TRUE(waves.Declare(c.clip, path(c.file), c.looped));
+  }
+  WriteFile(dir.path() / "beep1.wav", Wave16(1, 48000, {300, -300, 300}));
+  ASSERT_TRUE(waves.Declare("beep1", path("beep1.wav"), false));
+
   auto bank = std::make_shared<platform::ClipBank>(waves);
   bank->WaitUntilDone();
-  EXPECT_FALSE(bank->Ready(0));
-  EXPECT_EQ(bank->Errors(), path + ": too short to be a WAVE file (4 bytes)\n");
+  std::vector<std::string> expected;
+  for (const auto& c : cases)
+    expected.push_back("sound '" + std::string(c.clip) + "' stays silent: " + path(c.file) +
+                       c.reason);
+  EXPECT_EQ(bank->Errors(), expected);
+  for (int i = 0; i < 5; ++i) EXPECT_FALSE(bank->Ready(i)) << waves.Name(i);
+  ASSERT_TRUE(bank->Ready(5));
+
+  WavePlayer player(bank);
+  for (int i = 0; i < waves.Count(); ++i) player.Play(i);
+  std::vector<float> out(2 * 100);
+  player.Mix(out.data(), 100);
+  const std::vector<float> beep = {S(300), S(300), S(-300), S(-300), S(300), S(300)};
+  EXPECT_EQ(std::vector<float>(out.begin(), out.begin() + 6), beep);
+  EXPECT_TRUE(std::all_of(out.begin() + 6, out.end(), [](float x) { return x == 0.0f; }));
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(player.SoundingInstances(i), 0) << "no voice waits for a clip that never loads";
+    player.Stop(i);
+  }
+  player.Mix(out.data(), 100);
+}
+
+// The game asks for its music before the bank has read it; when the file turns out broken the
+// waiting instance goes, instead of waiting for ever.
+TEST(ClipBank, AnInstanceWaitingForAClipThatFailsIsDropped) {
+  wav_bytes::TempDir dir("late_failure");
+  const std::string path = (dir.path() / "menu.wav").string();
+  wav_bytes::WriteFile(path, wav_bytes::Bytes{'R', 'I', 'F', 'F'});
+  WaveList waves;
+  ASSERT_TRUE(waves.Declare("menu", path, true));
+  ASSERT_TRUE(waves.Declare("crash1", path, false));
+  auto bank = std::make_shared<platform::ClipBank>(waves, platform::ClipBank::Start::kLater);
   WavePlayer player(bank);
   player.Play(0);
-  std::vector<float> out(200);
+  player.Play(1);
+  std::vector<float> out(2 * 100);
   player.Mix(out.data(), 100);
-  EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float s) { return s == 0.0f; }));
+  EXPECT_EQ(player.SoundingInstances(0), 1);
+  EXPECT_EQ(player.SoundingInstances(1), 1);
+  bank->StartLoading();
+  bank->WaitUntilDone();
+  EXPECT_EQ(bank->Errors().size(), 2u);
+  player.Mix(out.data(), 100);
+  EXPECT_EQ(player.SoundingInstances(0), 0);
+  EXPECT_EQ(player.SoundingInstances(1), 0);
 }
 
 // ---- Looped clips ---------------------------------------------------------------------------
@@ -408,7 +469,7 @@ TEST_F(PlayerTest, StoppedLoopStaysSilent) {
 
 // ---- Loudness ------------------------------------------------------------------------------
 
-TEST_F(PlayerTest, ManyLoudClipsStayWithinFullScaleAndRecover) {
+TEST_F(PlayerTest, ManyLoudClipsStayUnderTheCeilingAndRecover) {
   std::vector<int> square;
   for (int i = 0; i < 9600; ++i) square.push_back((i / 48) % 2 ? -32768 : 32767);
   const int loud = Add("crash1", Pcm(1, 48000, Constant(9600, 29000)), false);
@@ -417,11 +478,13 @@ TEST_F(PlayerTest, ManyLoudClipsStayWithinFullScaleAndRecover) {
   for (int i = 0; i < 20; ++i) Player().Play(loud);
   for (int i = 0; i < 5; ++i) Player().Play(buzz);
   const std::vector<float> out = Mix(48000, {1024});
-  for (float s : out) ASSERT_TRUE(s >= -1.0f && s <= 1.0f) << s;
-  // 20 positive clips never wrap round to negative; the limiter takes the sum to full scale.
+  // -0.3 dBFS at every sample, also once rounded to the 16 bits of a recording.
+  for (std::size_t i = 0; i < out.size(); ++i)
+    ASSERT_LE(std::nearbyint(std::abs(out[i]) * 32768.0f) / 32768.0f, 0.96605f) << "sample " << i;
+  // 20 positive clips never wrap round to negative; the limiter takes the sum to the ceiling.
   const std::vector<float> head(out.begin(), out.begin() + 2 * 96);
   EXPECT_TRUE(std::all_of(head.begin(), head.end(), [](float s) { return s > 0.5f; }));
-  EXPECT_GT(*std::max_element(out.begin(), out.end()), 0.999f);
+  EXPECT_GT(*std::max_element(out.begin(), out.end()), WavePlayer::kCeiling - 1e-3f);
 
   // A second later the gain is back at 1: a quiet clip comes out exactly.
   Mix(48000);
@@ -429,6 +492,58 @@ TEST_F(PlayerTest, ManyLoudClipsStayWithinFullScaleAndRecover) {
   const std::vector<float> after = Mix(500);
   const std::vector<int> values = Pattern(500, 5000);
   for (int i = 0; i < 500; ++i) ASSERT_EQ(after[2 * i], S(values[static_cast<std::size_t>(i)]));
+}
+
+// A lone voice below the ceiling passes bit for bit; one above it is held at the ceiling, keeps
+// its sign and shape (only scaled), and the gain is back at 1 once the loud stretch has passed.
+TEST_F(PlayerTest, ALoneVoiceIsUntouchedBelowTheCeilingAndHeldAtItAbove) {
+  const int ceiling = static_cast<int>(WavePlayer::kCeiling * 32768.0f);
+  const struct {
+    const char* name;
+    int peak;
+    bool exact;
+  } cases[] = {
+      {"quiet", 5000, true},
+      {"just under the ceiling", ceiling - 1, true},
+      {"just over", ceiling + 200, false},
+      {"full scale", 32767, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    waves_ = WaveList();
+    player_.reset();
+    const std::vector<int> values = Pattern(4800, c.peak);
+    std::vector<int> soft = values;
+    for (int& v : soft) v /= 10;
+    const int voice = Add("voice", Pcm(1, 48000, values), false);
+    const int echo = Add("echo", Pcm(1, 48000, soft), false);
+    Player().Play(voice);
+    const std::vector<float> out = Mix(4800, {1024});
+    float gain_low = 1.0f;
+    for (int i = 0; i < 4800; ++i) {
+      const float in = S(values[static_cast<std::size_t>(i)]);
+      ASSERT_EQ(out[2 * i], out[2 * i + 1]);
+      if (c.exact) {
+        ASSERT_EQ(out[2 * i], in) << "frame " << i;
+        continue;
+      }
+      ASSERT_LE(std::abs(out[2 * i]), WavePlayer::kCeiling) << "frame " << i;
+      ASSERT_LE(std::abs(out[2 * i]), std::abs(in)) << "frame " << i;
+      if (in != 0.0f) {
+        ASSERT_GE(out[2 * i] * in, 0.0f) << "frame " << i;
+        gain_low = std::min(gain_low, out[2 * i] / in);
+      }
+    }
+    if (!c.exact) {
+      EXPECT_LT(gain_low, 1.0f);
+    }
+    // A second later the gain is back at 1: the voice at a tenth of its level comes out exactly.
+    Mix(48000);
+    Player().Play(echo);
+    const std::vector<float> later = Mix(4800);
+    for (int i = 0; i < 4800; ++i)
+      ASSERT_EQ(later[2 * i], S(soft[static_cast<std::size_t>(i)])) << "frame " << i;
+  }
 }
 
 // ---- Requests and output device ----------------------------------------------------------------
@@ -465,33 +580,41 @@ TEST_F(PlayerTest, WithoutOutputEveryRequestDoesNothing) {
   const int beep = Add("beep1", Pcm(1, 48000, Constant(1000, 1000)), false);
   ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
 
-  std::string error;
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(Player().OpenDevice(&error));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the caller reports it";
-  EXPECT_EQ(error.rfind("no sound output, the game runs silently (", 0), 0u) << error;
-  EXPECT_TRUE(Player().Silent());
-  EXPECT_FALSE(Player().DeviceOpen());
-
+  const platform::Status opened = Player().OpenDevice();
   for (int i = 0; i < 1000; ++i) {
     Player().Play(music);
     Player().Play(beep);
     Player().Stop(music);
+    Player().Pump();
   }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the caller reports it, once";
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(opened.message().rfind("no sound output, the game runs silently (", 0), 0u)
+      << opened.message();
+  EXPECT_EQ(opened.message().find('\n'), std::string::npos) << "one line";
+  EXPECT_TRUE(Player().Silent());
+  EXPECT_FALSE(Player().DeviceOpen());
+
   const std::vector<float> out = Mix(1000);
   EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float s) { return s == 0.0f; }));
   EXPECT_EQ(Player().SoundingInstances(beep), 0);
-  Player().CloseDevice();  // harmless without a device
+  Player().SimulateDeviceLoss();  // harmless without a device
+  Player().CloseDevice();
 }
 
 TEST_F(PlayerTest, DummyDeviceOpensAndClosesAndHandsBackTheMixer) {
   const int beep = Add("beep1", Pcm(1, 48000, Constant(1000, 1000)), false);
   ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
-  std::string error;
-  ASSERT_TRUE(Player().OpenDevice(&error)) << error;
+  const platform::Status opened = Player().OpenDevice();
+  ASSERT_TRUE(opened) << opened.message();
   EXPECT_TRUE(Player().DeviceOpen());
-  EXPECT_TRUE(Player().OpenDevice(&error));           // already open
+  EXPECT_TRUE(Player().OpenDevice());                 // already open
   for (int i = 0; i < 500; ++i) Player().Play(beep);  // more than the queue holds: some wait
+  // A device that plays on is not mistaken for a lost one.
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 10; ++i) Player().Pump();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   // The device owns the mixer: offline mixing gives silence instead of racing it.
   const std::vector<float> during = Mix(256);
   EXPECT_TRUE(std::all_of(during.begin(), during.end(), [](float s) { return s == 0.0f; }));
@@ -503,6 +626,62 @@ TEST_F(PlayerTest, DummyDeviceOpensAndClosesAndHandsBackTheMixer) {
   Player().Play(beep);
   const std::vector<float> after = Mix(10);
   EXPECT_EQ(after[0], S(1000));
+}
+
+// Unplugged headphones: the next frame's Pump finds the device gone, says so in one line and
+// plays on through the default output; what was playing goes on there.
+TEST_F(PlayerTest, ALostDeviceIsOpenedAgainWithOneLine) {
+  const int menu = Add("menu", Pcm(1, 48000, Constant(1000, 1000)), true);
+  const int game = Add("game", Pcm(1, 48000, Constant(1000, 300)), true);
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  ASSERT_TRUE(Player().OpenDevice());
+  Player().Play(menu);
+
+  testing::internal::CaptureStderr();
+  Player().Pump();
+  Player().SimulateDeviceLoss();
+  for (int i = 0; i < 5; ++i) Player().Pump();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Brumvik!: the sound output was lost; the sound goes on through the default output\n");
+  EXPECT_TRUE(Player().DeviceOpen());
+  EXPECT_FALSE(Player().Silent());
+  Player().Play(game);
+
+  // Offline once more, both loops sound: the one from before the loss and the one after.
+  Player().CloseDevice();
+  const std::vector<float> out = Mix(100);
+  EXPECT_EQ(Player().SoundingInstances(menu), 1);
+  EXPECT_EQ(Player().SoundingInstances(game), 1);
+  EXPECT_EQ(out[198], S(1300));
+}
+
+// A device lost while the driver fails too: one line, then silence, and requests stay harmless.
+TEST_F(PlayerTest, ALostDeviceThatCannotBeReplacedLeavesTheGameSilent) {
+  const int menu = Add("menu", Pcm(1, 48000, Constant(1000, 1000)), true);
+  const int beep = Add("beep1", Pcm(1, 48000, Constant(1000, 1000)), false);
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  ASSERT_TRUE(Player().OpenDevice());
+  Player().Play(menu);
+  {
+    ScopedEnv failing("SDL_AUDIODRIVER", "no-such-driver");
+    Player().SimulateDeviceLoss();
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 1000; ++i) {
+      Player().Pump();
+      Player().Play(beep);
+      Player().Stop(menu);
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.rfind("Brumvik!: the sound output was lost and none other opens, the game runs "
+                         "silently (",
+                         0),
+              0u)
+        << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  }
+  EXPECT_TRUE(Player().Silent());
+  EXPECT_FALSE(Player().DeviceOpen());
+  Player().CloseDevice();
 }
 
 }  // namespace

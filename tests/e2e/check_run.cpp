@@ -6,6 +6,8 @@
 //   e2e-check sound FILE.wav FRAMES SECONDS QUIET_FRAMES
 //       the recording is 48 kHz stereo and lasts exactly FRAMES frames of SECONDS each; it is
 //       silent during the first QUIET_FRAMES frames and sounds in every tenth of a second after
+//   e2e-check peak FILE.wav
+//       no sample of the recording is louder than -0.3 dBFS (0.96605 of full scale)
 //
 // Prints what it measured and exits 0 when the file passes, 1 when it does not, 2 on bad usage.
 #include <algorithm>
@@ -21,6 +23,7 @@
 namespace {
 
 constexpr int kRate = 48000;
+constexpr float kLoudest = 0.96605f;  // -0.3 dBFS
 
 int Fail(const std::string& why) {
   std::fprintf(stderr, "%s\n", why.c_str());
@@ -78,9 +81,9 @@ int CheckSound(int argc, char** argv) {
       !ToNumber(argv[5], &quiet_frames))
     return 2;
   const std::string path = argv[2];
-  platform::WaveData wave;
-  std::string error;
-  if (!platform::ReadWaveFile(path, &wave, &error)) return Fail(error);
+  const auto read = platform::ReadWaveFile(path);
+  if (!read) return Fail(read.message());
+  const platform::WaveData& wave = *read;
   const long expected = std::lround(frames * seconds * kRate);
   const long quiet = std::lround(quiet_frames * seconds * kRate);
   std::printf("%s: %d channels at %d Hz, %d frames (expected %ld)\n", path.c_str(),
@@ -108,6 +111,31 @@ int CheckSound(int argc, char** argv) {
   return 0;
 }
 
+// The loudest sample of the whole recording, both channels, must be at or below -0.3 dBFS: the
+// mix never reaches full scale, so nothing clips on the way to the speakers.
+int CheckPeak(int argc, char** argv) {
+  if (argc != 3) return 2;
+  const std::string path = argv[2];
+  const auto read = platform::ReadWaveFile(path);
+  if (!read) return Fail(read.message());
+  const platform::WaveData& wave = *read;
+  if (wave.samples.empty()) return Fail(path + ": no samples");
+  float peak = 0;
+  long at = 0, above = 0;
+  for (std::size_t i = 0; i < wave.samples.size(); ++i) {
+    const float s = std::abs(wave.samples[i]);
+    if (s > peak) {
+      peak = s;
+      at = static_cast<long>(i) / wave.format.channels;
+    }
+    above += s > kLoudest;
+  }
+  std::printf("%s: peak %.5f (%.2f dBFS) at frame %ld, %ld samples above %.5f\n", path.c_str(),
+              peak, 20 * std::log10(std::max(peak, 1e-9f)), at, above, kLoudest);
+  if (above > 0) return Fail(path + ": louder than -0.3 dBFS");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,10 +143,12 @@ int main(int argc, char** argv) {
   int result = 2;
   if (what == "picture") result = CheckPicture(argc, argv);
   if (what == "sound") result = CheckSound(argc, argv);
+  if (what == "peak") result = CheckPeak(argc, argv);
   if (result == 2) {
     std::fprintf(stderr,
                  "usage: e2e-check picture FILE.png WIDTH HEIGHT [SKY.png]\n"
-                 "       e2e-check sound FILE.wav FRAMES SECONDS QUIET_FRAMES\n");
+                 "       e2e-check sound FILE.wav FRAMES SECONDS QUIET_FRAMES\n"
+                 "       e2e-check peak FILE.wav\n");
   }
   return result;
 }

@@ -167,7 +167,6 @@ TEST_F(AssetsTest, BrokenAssetsGiveOneClearMessage) {
       {"material cut opaque\n", "textures/cut.png", ClaimingPng(64, 64), "textures/cut.png"},
       {"material huge opaque\n", "textures/huge.png", ClaimingPng(16384, 16384),
        "textures/huge.png: picture is 16384x16384, larger than 4096 a side"},
-      {"wave beep once\n", nullptr, "", "sounds/beep.wav"},
   };
   for (const auto& c : cases) {
     Write("scene.txt", Scene(c.more));
@@ -176,6 +175,18 @@ TEST_F(AssetsTest, BrokenAssetsGiveOneClearMessage) {
     EXPECT_EQ(message.rfind("scene.txt:4: ", 0), 0u) << message;
     EXPECT_NE(message.find(c.named), std::string::npos) << message;
   }
+}
+
+// A sound file that is missing or broken does not stop the game: its clip is declared all the
+// same, and the clip bank reports it and keeps it silent.
+TEST_F(AssetsTest, MissingOrBrokenWavesStillLoad) {
+  Write("scene.txt", Scene("wave beep once\nwave menu loop\n"));
+  Write("sounds/menu.wav", "RIFF");
+  auto assets = LoadAssets(dir_.string(), "scene.txt");
+  ASSERT_TRUE(assets) << assets.message();
+  EXPECT_EQ((*assets)->waves.Count(), 2);
+  EXPECT_TRUE((*assets)->waves.Find("beep"));
+  EXPECT_TRUE((*assets)->waves.Find("menu"));
 }
 
 TEST_F(AssetsTest, MissingDescriptionOrFont) {

@@ -270,6 +270,14 @@ Status Store::CheckText(std::string_view text) {
   };
   enum class In { kToml, kComment, kBasic, kLiteral, kMultiBasic, kMultiLiteral };
   In in = In::kToml;
+  // What the parser expects where the text goes on: a key or a value may start with a quote, and
+  // only there does a quote open a string. Elsewhere the parser fails, or reads the quote as part
+  // of a bare value it scans to the end (asking of every character whether it is white space).
+  enum class Next { kKey, kValue, kOther };
+  Next next = Next::kKey;
+  bool key = true;    // a key is being read: a dot goes on to its next part
+  bool bare = false;  // inside a bare value (a number, a date, true): up to the next value end
+  std::string open;   // the arrays ('[') and inline tables ('{') around, innermost last
   // After a line-ending backslash in a multi-line basic string, until the next text.
   bool skipping = false;
   size_t i = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;  // the parser skips a byte order mark
@@ -278,26 +286,91 @@ Status Store::CheckText(std::string_view text) {
     switch (in) {
       case In::kToml:
         if (c >= 0x80) return refuse(i, "a character beyond ASCII outside a string or comment");
-        if (c == '#') {
-          in = In::kComment;
-        } else if (c == '"' || c == '\'') {
+        if (bare) {
+          if (!is_space(c) && c != ']' && c != '}' && c != ',' && c != '#') {
+            ++i;
+            break;
+          }
+          bare = false;  // the end of the value is read below
+        }
+        if (c == '"' || c == '\'') {
+          if (next == Next::kOther) {
+            ++i;
+            break;
+          }
           const bool multi = run(i, static_cast<char>(c)) >= 3;
-          if (multi) i += 2;
           in = c == '"' ? (multi ? In::kMultiBasic : In::kBasic)
                         : (multi ? In::kMultiLiteral : In::kLiteral);
+          next = Next::kOther;
+          i += multi ? 3 : 1;
+          break;
+        }
+        switch (c) {
+          case '#':
+            in = In::kComment;
+            break;
+          case '\n':
+            if (open.empty()) next = Next::kKey, key = true;
+            break;
+          case ' ':
+          case '\t':
+          case '\r':
+            break;
+          case '=':
+            next = Next::kValue, key = false;
+            break;
+          case '.':
+            next = key ? Next::kKey : Next::kOther;
+            break;
+          case '[':
+            if (next == Next::kValue) {
+              open += '[';
+            } else if (!(open.empty() && key && next == Next::kKey)) {
+              next = Next::kOther;  // a table's name in brackets at a line's start goes on as a key
+            }
+            break;
+          case '{':
+            if (next == Next::kValue) {
+              open += '{';
+              next = Next::kKey, key = true;
+            } else {
+              next = Next::kOther;
+            }
+            break;
+          case ']':
+          case '}':
+            if (!open.empty() && open.back() == (c == ']' ? '[' : '{')) open.pop_back();
+            next = Next::kOther, key = false;
+            break;
+          case ',':
+            if (open.empty()) {
+              next = Next::kOther;
+            } else if (open.back() == '[') {
+              next = Next::kValue;
+            } else {
+              next = Next::kKey, key = true;
+            }
+            break;
+          default:
+            bare = next == Next::kValue;
+            next = Next::kOther;
+            break;
         }
         ++i;
         break;
       case In::kComment:
-        if (c == '\n') in = In::kToml;
+        if (c == '\n') {
+          in = In::kToml;  // the line break is read there
+          break;
+        }
         ++i;
         break;
       case In::kBasic:
         if (c == '\\') {
-          i += 2;  // an escape, whatever it is: the parser does not ask about whitespace here
+          i += 2;  // an escape, whatever it is: the parser does not ask about white space here
           break;
         }
-        if (c == '"' || c == '\n') in = In::kToml;  // a line break is an error in the parser
+        if (c == '"' || c == '\n') in = In::kToml;  // a line break is an error to the parser
         ++i;
         break;
       case In::kLiteral:
@@ -314,11 +387,11 @@ Status Store::CheckText(std::string_view text) {
           skipping = false;
         }
         if (c == '\\') {
-          const unsigned char next = i + 1 < text.size() ? text[i + 1] : ' ';
-          if (next >= 0x80) return refuse(i, "a character beyond ASCII after a backslash");
+          const unsigned char after = i + 1 < text.size() ? text[i + 1] : ' ';
+          if (after >= 0x80) return refuse(i, "a character beyond ASCII after a backslash");
           // A backslash before white space ends the line: the white space up to the next text
           // is skipped.
-          skipping = is_space(next);
+          skipping = is_space(after);
           i += skipping ? 1 : 2;
           break;
         }

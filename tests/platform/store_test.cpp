@@ -487,6 +487,15 @@ TEST_F(StoreTest, TextTheParserMustNotSeeIsMovedAsideUnparsed) {
        "line 1: a character beyond ASCII after a line-ending backslash"},
       {"escaped in a multi-line string", "Name0 = \"\"\"\\Ж\"\"\"\n",
        "line 1: a character beyond ASCII after a backslash"},
+      // The parser reads a bare value ahead to its end, quotes and all, before it knows its type.
+      {"quoted in a number", "Score0 = 1.\"Ж\"\n", "line 1: a character beyond ASCII outside"},
+      {"quoted in a date", "Score0 = 1979-05-27T07:32:0U.\"Ж\"\n",
+       "line 1: a character beyond ASCII outside"},
+      {"quoted after a date and a blank", "Score0 = 1979-05-27 0\"Ж\"\n",
+       "line 1: a character beyond ASCII outside"},
+      {"quoted in a number in an array", "Score0 = [1, 2\"Ж\"]\n",
+       "line 1: a character beyond ASCII outside"},
+      {"quoted after a sign", "Score0 = -'Ж'\n", "line 1: a character beyond ASCII outside"},
       {"invalid UTF-8 in a comment", kHeader + "# \xFF\n", "line 3: not UTF-8 text"},
       {"a cut character in a string", "Name0 = \"\xD0\"\n", "line 1: not UTF-8 text"},
   };
@@ -533,6 +542,14 @@ TEST_F(StoreTest, TextBeyondAsciiWhereTomlAllowsItLoads) {
       {"a line-ending backslash before ASCII", kHeader + "Name0 = \"\"\"Игрок \\\n    1\"\"\"\n",
        "Игрок 1"},
       {"a line-ending backslash before a quote", kHeader + "Name0 = \"\"\"\\\n \"Ж\"\"\"\n", "\"Ж"},
+      {"strings in arrays and inline tables",
+       kHeader +
+           "A = [\"Ж\", 'Ж', [\"\"\"Ж\"\"\"], 1, 2.5]\nB = { \"ж\" = \"Ж\", c.'ж' = [1, \"Ж\"] "
+           "}\n" +
+           "Name0 = \"Ж\"\n",
+       "Ж"},
+      {"an array over lines with comments",
+       kHeader + "A = [ # Ж\n  \"Ж\", # Ж\n  1,\n]\nName0 = \"Ж\"\n", "Ж"},
       {"a byte order mark", "\xEF\xBB\xBF" + kHeader + "Name0 = \"Игрок 1\"\n", "Игрок 1"},
   };
   for (const auto& c : cases) {

@@ -85,12 +85,12 @@ class Store {
 
   // Whether the TOML parser may be given `text`. toml++ 3.3.0 (as Debian ships it) reaches
   // undefined behaviour when it asks whether U+00A1..U+0499 (Cyrillic among them), U+2C5E..U+3057
-  // or U+FB26..U+FEFE are whitespace, which it does for any character outside strings and
-  // comments, and inside a multi-line basic string right after a backslash and after a
-  // line-ending backslash. TOML allows only ASCII outside
-  // strings and comments, so such files are unparsable anyway; they are refused here ("line N:
-  // ...") together with invalid UTF-8, and the parser never sees them. A file of the game's own
-  // writing always passes.
+  // or U+FB26..U+FEFE are white space, which it does for any character outside strings and
+  // comments (a quote opens a string only where a key or a value starts: inside a bare value the
+  // parser reads on over it), and in a multi-line basic string right after a backslash and after
+  // a line-ending backslash. TOML allows only ASCII outside strings and comments, so such files
+  // are unparsable anyway; they are refused here ("line N: ...") together with invalid UTF-8, and
+  // the parser never sees them. A file of the game's own writing always passes.
   static Status CheckText(std::string_view text);
 
  private:

@@ -37,7 +37,9 @@ std::string StorePath() {
 }
 
 // A value the store refuses would silently stay as the file had it: say so.
-void Put(const platform::Status& written) { Tell(written.message(), kPlaysOn); }
+void Put(const platform::Status& written) {
+  Tell(written.message(), "; the file keeps what it had there");
+}
 
 void Save(platform::Store& store) {
   // A file that could not be read refuses every save with its opening warning, already told.

@@ -8,6 +8,7 @@
 #include <toml++/toml.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -150,6 +151,35 @@ void RemoveStaleTemps(const std::string& path) {
   closedir(dir);
 }
 
+// The length of the UTF-8 character at `at` with its code point in *code, or 0 when the bytes
+// there are not one (cut short, overlong, a surrogate, past U+10FFFF).
+size_t DecodeUtf8(std::string_view text, size_t at, uint32_t* code) {
+  const unsigned char lead = static_cast<unsigned char>(text[at]);
+  size_t length = 0;
+  if (lead < 0x80) {
+    *code = lead, length = 1;
+  } else if (lead >= 0xC2 && lead <= 0xDF) {
+    *code = lead & 0x1Fu, length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    *code = lead & 0x0Fu, length = 3;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    *code = lead & 0x07u, length = 4;
+  } else {
+    return 0;
+  }
+  if (at + length > text.size()) return 0;
+  for (size_t k = 1; k < length; ++k) {
+    const unsigned char next = static_cast<unsigned char>(text[at + k]);
+    if ((next & 0xC0u) != 0x80u) return 0;
+    *code = (*code << 6) | (next & 0x3Fu);
+  }
+  if ((length == 3 && *code < 0x800) || (length == 4 && *code < 0x10000) || *code > 0x10FFFF ||
+      (*code >= 0xD800 && *code <= 0xDFFF)) {
+    return 0;
+  }
+  return length;
+}
+
 // The table at `key`, or null when a name along it is missing or is not a table.
 const toml::table* FindKey(const toml::table& root, const StoreKey& key) {
   const toml::table* table = &root;
@@ -161,22 +191,26 @@ const toml::table* FindKey(const toml::table& root, const StoreKey& key) {
   return table;
 }
 
+// The table at `key`, made when missing. A value standing where a key of the path belongs is
+// replaced by the key: the file holds one thing per name, and that value was no key anyway.
 toml::table* FindOrMakeKey(toml::table& root, const StoreKey& key) {
-  if (key.empty()) return nullptr;
   toml::table* table = &root;
   for (const std::string& name : key) {
     toml::node* node = table->get(name);
-    if (node == nullptr) node = &table->insert_or_assign(name, toml::table{}).first->second;
-    if (!node->is_table()) return nullptr;
+    if (node == nullptr || !node->is_table()) {
+      node = &table->insert_or_assign(name, toml::table{}).first->second;
+    }
     table = node->as_table();
   }
   return table;
 }
 
-// A value never takes the place of a key of the same name.
-bool IsKey(const toml::table& table, const std::string& name) {
-  const toml::node* node = table.get(name);
-  return node != nullptr && node->is_table();
+// Where the key's path or a value's name comes from in a message: "A/B/C" or "A/B/C/name".
+std::string PathText(const StoreKey& key, const std::string& name = "") {
+  std::string text;
+  for (const std::string& part : key) text += (text.empty() ? "" : "/") + part;
+  if (!name.empty()) text += "/" + name;
+  return text;
 }
 
 const toml::node* FindValue(const toml::table& root, const StoreKey& key, const std::string& name) {
@@ -206,36 +240,182 @@ bool Store::IsReadableString(const std::string& text) {
   int chars = 0;
   size_t i = 0;
   while (i < text.size()) {
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
     uint32_t code = 0;
-    size_t length = 0;
-    if (lead < 0x80) {
-      code = lead, length = 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      code = lead & 0x1Fu, length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      code = lead & 0x0Fu, length = 3;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      code = lead & 0x07u, length = 4;
-    } else {
-      return false;
-    }
-    if (i + length > text.size()) return false;
-    for (size_t k = 1; k < length; ++k) {
-      const unsigned char next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0u) != 0x80u) return false;
-      code = (code << 6) | (next & 0x3Fu);
-    }
-    // Overlong forms, surrogates and code points past U+10FFFF are not UTF-8.
-    if ((length == 3 && code < 0x800) || (length == 4 && code < 0x10000) || code > 0x10FFFF ||
-        (code >= 0xD800 && code <= 0xDFFF)) {
-      return false;
-    }
+    const size_t length = DecodeUtf8(text, i, &code);
+    if (length == 0) return false;
     if (code < 0x20 || code == 0x7F) return false;
     if (++chars > kMaxStringChars) return false;
     i += length;
   }
   return true;
+}
+
+Status Store::CheckText(std::string_view text) {
+  const auto refuse = [&](size_t at, const char* what) {
+    const long line = 1 + std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(at), '\n');
+    return Status::Error("line " + std::to_string(line) + ": " + what);
+  };
+  for (size_t i = 0; i < text.size();) {
+    uint32_t code = 0;
+    const size_t length = DecodeUtf8(text, i, &code);
+    if (length == 0) return refuse(i, "not UTF-8 text");
+    i += length;
+  }
+  const auto is_space = [](unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  // How many of `quote` stand in a row from `at`.
+  const auto run = [&](size_t at, char quote) {
+    size_t n = 0;
+    while (at + n < text.size() && text[at + n] == quote) ++n;
+    return n;
+  };
+  enum class In { kToml, kComment, kBasic, kLiteral, kMultiBasic, kMultiLiteral };
+  In in = In::kToml;
+  // What the parser expects where the text goes on: a key or a value may start with a quote, and
+  // only there does a quote open a string. Elsewhere the parser fails, or reads the quote as part
+  // of a bare value it scans to the end (asking of every character whether it is white space).
+  enum class Next { kKey, kValue, kOther };
+  Next next = Next::kKey;
+  bool key = true;    // a key is being read: a dot goes on to its next part
+  bool bare = false;  // inside a bare value (a number, a date, true): up to the next value end
+  std::string open;   // the arrays ('[') and inline tables ('{') around, innermost last
+  // After a line-ending backslash in a multi-line basic string, until the next text.
+  bool skipping = false;
+  size_t i = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;  // the parser skips a byte order mark
+  while (i < text.size()) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    switch (in) {
+      case In::kToml:
+        if (c >= 0x80) return refuse(i, "a character beyond ASCII outside a string or comment");
+        if (bare) {
+          if (!is_space(c) && c != ']' && c != '}' && c != ',' && c != '#') {
+            ++i;
+            break;
+          }
+          bare = false;  // the end of the value is read below
+        }
+        if (c == '"' || c == '\'') {
+          if (next == Next::kOther) {
+            ++i;
+            break;
+          }
+          const bool multi = run(i, static_cast<char>(c)) >= 3;
+          in = c == '"' ? (multi ? In::kMultiBasic : In::kBasic)
+                        : (multi ? In::kMultiLiteral : In::kLiteral);
+          next = Next::kOther;
+          i += multi ? 3 : 1;
+          break;
+        }
+        switch (c) {
+          case '#':
+            in = In::kComment;
+            break;
+          case '\n':
+            if (open.empty()) next = Next::kKey, key = true;
+            break;
+          case ' ':
+          case '\t':
+          case '\r':
+            break;
+          case '=':
+            next = Next::kValue, key = false;
+            break;
+          case '.':
+            next = key ? Next::kKey : Next::kOther;
+            break;
+          case '[':
+            if (next == Next::kValue) {
+              open += '[';
+            } else if (!(open.empty() && key && next == Next::kKey)) {
+              next = Next::kOther;  // a table's name in brackets at a line's start goes on as a key
+            }
+            break;
+          case '{':
+            if (next == Next::kValue) {
+              open += '{';
+              next = Next::kKey, key = true;
+            } else {
+              next = Next::kOther;
+            }
+            break;
+          case ']':
+          case '}':
+            if (!open.empty() && open.back() == (c == ']' ? '[' : '{')) open.pop_back();
+            next = Next::kOther, key = false;
+            break;
+          case ',':
+            if (open.empty()) {
+              next = Next::kOther;
+            } else if (open.back() == '[') {
+              next = Next::kValue;
+            } else {
+              next = Next::kKey, key = true;
+            }
+            break;
+          default:
+            bare = next == Next::kValue;
+            next = Next::kOther;
+            break;
+        }
+        ++i;
+        break;
+      case In::kComment:
+        if (c == '\n') {
+          in = In::kToml;  // the line break is read there
+          break;
+        }
+        ++i;
+        break;
+      case In::kBasic:
+        if (c == '\\') {
+          i += 2;  // an escape, whatever it is: the parser does not ask about white space here
+          break;
+        }
+        if (c == '"' || c == '\n') in = In::kToml;  // a line break is an error to the parser
+        ++i;
+        break;
+      case In::kLiteral:
+        if (c == '\'' || c == '\n') in = In::kToml;
+        ++i;
+        break;
+      case In::kMultiBasic:
+        if (skipping) {
+          if (is_space(c)) {
+            ++i;
+            break;
+          }
+          if (c >= 0x80) return refuse(i, "a character beyond ASCII after a line-ending backslash");
+          skipping = false;
+        }
+        if (c == '\\') {
+          const unsigned char after = i + 1 < text.size() ? text[i + 1] : ' ';
+          if (after >= 0x80) return refuse(i, "a character beyond ASCII after a backslash");
+          // A backslash before white space ends the line: the white space up to the next text
+          // is skipped.
+          skipping = is_space(after);
+          i += skipping ? 1 : 2;
+          break;
+        }
+        if (c == '"') {
+          // Three to five quotes end the string (up to two of them belong to it); fewer are text.
+          const size_t quotes = run(i, '"');
+          if (quotes >= 3) in = In::kToml;
+          i += std::min<size_t>(quotes, 5);
+          break;
+        }
+        ++i;
+        break;
+      case In::kMultiLiteral:
+        if (c == '\'') {
+          const size_t quotes = run(i, '\'');
+          if (quotes >= 3) in = In::kToml;
+          i += std::min<size_t>(quotes, 5);
+          break;
+        }
+        ++i;
+        break;
+    }
+  }
+  return Status();
 }
 
 Store::Store(std::string path) : path_(std::move(path)), tree_(std::make_unique<Tree>()) {
@@ -246,33 +426,40 @@ Store::Store(std::string path) : path_(std::move(path)), tree_(std::make_unique<
   // read, and nothing a save could destroy.
   if (err == ENOENT || err == ENOTDIR) return;
   if (err != 0) {
-    warning_ = "could not read " + path_ + ": " + ErrnoText(err) + "; starting empty";
-    save_blocked_ = "not saving over " + path_ + ", which could not be read";
+    warning_ = "could not read " + path_ + ": " + ErrnoText(err) + "; not saving over it";
+    save_blocked_ = true;
     return;
   }
-  std::string problem;
-  try {
-    tree_->root = toml::parse(text, path_);
-    return;
-  } catch (const toml::parse_error& e) {
-    problem = "line " + std::to_string(e.source().begin.line) + ": " + std::string(e.description());
+  Status parsed = CheckText(text);
+  if (parsed) {
+    try {
+      tree_->root = toml::parse(text, path_);
+      return;
+    } catch (const toml::parse_error& e) {
+      parsed = Status::Error("line " + std::to_string(e.source().begin.line) + ": " +
+                             std::string(e.description()));
+    }
   }
   tree_->root = toml::table{};
   int move_err = 0;
   const std::string aside = MoveAside(path_, &move_err);
   if (!aside.empty()) {
-    warning_ = OneLine("could not parse " + path_ + " (" + problem + "); moved it to " + aside +
-                       " and started empty");
+    warning_ = OneLine("could not parse " + path_ + " (" + parsed.message() + "); moved it to " +
+                       aside + " and started empty");
   } else {
-    warning_ = OneLine("could not parse " + path_ + " (" + problem + ") nor move it to " + path_ +
-                       ".corrupt-*: " + ErrnoText(move_err) + "; starting empty");
-    save_blocked_ = "not saving over " + path_ + ", which could not be parsed nor moved aside";
+    warning_ = OneLine("could not parse " + path_ + " (" + parsed.message() + ") nor move it to " +
+                       path_ + ".corrupt-*: " + ErrnoText(move_err) + "; not saving over it");
+    save_blocked_ = true;
   }
 }
 
 Store::~Store() = default;
 
-bool Store::CreateKey(const StoreKey& key) { return FindOrMakeKey(tree_->root, key) != nullptr; }
+Status Store::CreateKey(const StoreKey& key) {
+  if (key.empty()) return Status::Error("the empty key path names no key to create");
+  FindOrMakeKey(tree_->root, key);
+  return Status();
+}
 
 bool Store::KeyExists(const StoreKey& key) const {
   return !key.empty() && FindKey(tree_->root, key) != nullptr;
@@ -300,26 +487,25 @@ bool Store::ReadString(const StoreKey& key, const std::string& name, std::string
   return true;
 }
 
-bool Store::WriteInt(const StoreKey& key, const std::string& name, int32_t value) {
-  toml::table* table = FindOrMakeKey(tree_->root, key);
-  if (table == nullptr || IsKey(*table, name)) return false;
-  table->insert_or_assign(name, static_cast<int64_t>(value));
-  return true;
+Status Store::WriteInt(const StoreKey& key, const std::string& name, int32_t value) {
+  if (key.empty()) return Status::Error("could not store " + name + ": the root holds no values");
+  FindOrMakeKey(tree_->root, key)->insert_or_assign(name, static_cast<int64_t>(value));
+  return Status();
 }
 
-bool Store::WriteString(const StoreKey& key, const std::string& name, const std::string& value) {
-  if (!IsReadableString(value)) return false;
-  toml::table* table = FindOrMakeKey(tree_->root, key);
-  if (table == nullptr || IsKey(*table, name)) return false;
-  table->insert_or_assign(name, value);
-  return true;
-}
-
-bool Store::Save(std::string* error) {
-  if (!save_blocked_.empty()) {
-    *error = save_blocked_;
-    return false;
+Status Store::WriteString(const StoreKey& key, const std::string& name, const std::string& value) {
+  if (key.empty()) return Status::Error("could not store " + name + ": the root holds no values");
+  if (!IsReadableString(value)) {
+    return Status::Error("could not store " + PathText(key, name) +
+                         ": the text is not UTF-8 of at most " + std::to_string(kMaxStringChars) +
+                         " characters without control characters");
   }
+  FindOrMakeKey(tree_->root, key)->insert_or_assign(name, value);
+  return Status();
+}
+
+Status Store::Save() {
+  if (save_blocked_) return Status::Error(warning_);
   std::ostringstream text;
   text << toml::toml_formatter{tree_->root, toml::format_flags::allow_unicode_strings};
   std::string body = text.str();
@@ -327,8 +513,8 @@ bool Store::Save(std::string* error) {
 
   const std::string folder = FolderOf(path_);
   if (const int err = MakeFolders(folder); err != 0) {
-    *error = "could not save " + path_ + ": could not create " + folder + ": " + ErrnoText(err);
-    return false;
+    return Status::Error("could not save " + path_ + ": could not create " + folder + ": " +
+                         ErrnoText(err));
   }
   static std::atomic<unsigned> counter{0};
   std::string temp;
@@ -341,8 +527,8 @@ bool Store::Save(std::string* error) {
   }
   if (fd < 0) {
     const int err = errno;
-    *error = "could not save " + path_ + ": could not create " + temp + ": " + ErrnoText(err);
-    return false;
+    return Status::Error("could not save " + path_ + ": could not create " + temp + ": " +
+                         ErrnoText(err));
   }
   int err = WriteAll(fd, body);
   if (err == 0 && fsync(fd) != 0) err = errno;
@@ -350,18 +536,16 @@ bool Store::Save(std::string* error) {
   if (err == 0 && rename(temp.c_str(), path_.c_str()) != 0) err = errno;
   if (err != 0) {
     unlink(temp.c_str());
-    *error = "could not save " + path_ + ": " + ErrnoText(err);
-    return false;
+    return Status::Error("could not save " + path_ + ": " + ErrnoText(err));
   }
   // The rename is only lasting once the folder itself is on disk.
   const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0 || fsync(dir) != 0) err = errno;
   if (dir >= 0) close(dir);
   if (err != 0) {
-    *error = "saved " + path_ + " but could not flush its folder: " + ErrnoText(err);
-    return false;
+    return Status::Error("saved " + path_ + " but could not flush its folder: " + ErrnoText(err));
   }
-  return true;
+  return Status();
 }
 
 }  // namespace platform

@@ -13,16 +13,24 @@
 //
 // Values the file holds that do not fit the type asked for (a float, an integer outside 32 bits,
 // a string with control characters or longer than kMaxStringChars characters) are unreadable:
-// the read fails and the value stays as it is until it is written again. A file that cannot be
-// parsed at all is never overwritten: opening moves it aside to FILE.corrupt-YYYYMMDD-HHMMSS
-// and starts empty, with a warning naming both paths. Errors are returned as one-line messages;
-// nothing is printed here.
+// the read fails and the value stays as it is until it is written again. In the file keys and
+// values share one set of names, so a write puts its value, and the keys on its way, in place of
+// whatever held those names before (a table where a name belongs, a number where a key belongs):
+// what stood there could not be read as what is written anyway.
+//
+// A file that cannot be parsed at all is never overwritten: opening moves it aside to
+// FILE.corrupt-YYYYMMDD-HHMMSS and starts empty, with a warning naming both paths. Text the TOML
+// parser must not see (see CheckText) counts as unparsable without reaching it. Failures come
+// back as one-line messages in a Status; nothing is printed here.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/status.h"
 
 namespace platform {
 
@@ -45,13 +53,13 @@ class Store {
   Store& operator=(const Store&) = delete;
 
   const std::string& path() const { return path_; }
-  // One line about opening: the file was unparsable and moved aside, or could not be read.
-  // Empty when the file was fine or missing.
+  // One line about opening: the file was unparsable and moved aside, or could not be read (then
+  // every Save fails with this same line). Empty when the file was fine or missing.
   const std::string& warning() const { return warning_; }
 
-  // Opens the key, creating it and its parents when missing. False when the path is empty or
-  // one of its names is a value, not a key.
-  bool CreateKey(const StoreKey& key);
+  // Opens the key, creating it and its parents when missing (in place of values of those names).
+  // Fails only for the empty path: the root holds keys alone.
+  Status CreateKey(const StoreKey& key);
   bool KeyExists(const StoreKey& key) const;
   // True when the key holds a value of that name, readable or not.
   bool ValueExists(const StoreKey& key, const std::string& name) const;
@@ -60,25 +68,37 @@ class Store {
   bool ReadInt(const StoreKey& key, const std::string& name, int32_t* out) const;
   bool ReadString(const StoreKey& key, const std::string& name, std::string* out) const;
 
-  // Sets a value in memory, creating the key when missing; Save writes it. False when the key
-  // path cannot hold values, or (strings) when the text would be unreadable.
-  bool WriteInt(const StoreKey& key, const std::string& name, int32_t value);
-  bool WriteString(const StoreKey& key, const std::string& name, const std::string& value);
+  // Sets a value in memory, creating the key when missing, in place of whatever held the name;
+  // Save writes it. Fails, changing nothing, for the empty key path, or (strings) when the text
+  // would be unreadable.
+  Status WriteInt(const StoreKey& key, const std::string& name, int32_t value);
+  Status WriteString(const StoreKey& key, const std::string& name, const std::string& value);
 
-  // Writes the whole store to its file, creating the folder when missing. On failure returns
-  // false with one line in *error; the file is as before and the store keeps its values.
-  bool Save(std::string* error);
+  // Writes the whole store to its file, creating the folder when missing. On failure the message
+  // names the file (for a file that could not be read, it is warning()); the file is as before
+  // and the store keeps its values.
+  Status Save();
 
   // Whether `text` is readable as a string value: valid UTF-8, no control characters,
   // at most kMaxStringChars characters.
   static bool IsReadableString(const std::string& text);
+
+  // Whether the TOML parser may be given `text`. toml++ 3.3.0 (as Debian ships it) reaches
+  // undefined behaviour when it asks whether U+00A1..U+0499 (Cyrillic among them), U+2C5E..U+3057
+  // or U+FB26..U+FEFE are white space, which it does for any character outside strings and
+  // comments (a quote opens a string only where a key or a value starts: inside a bare value the
+  // parser reads on over it), and in a multi-line basic string right after a backslash and after
+  // a line-ending backslash. TOML allows only ASCII outside strings and comments, so such files
+  // are unparsable anyway; they are refused here ("line N: ...") together with invalid UTF-8, and
+  // the parser never sees them. A file of the game's own writing always passes.
+  static Status CheckText(std::string_view text);
 
  private:
   struct Tree;
   std::string path_;
   std::string warning_;
   // Set when the file exists but could not be moved aside or read: saving would destroy it.
-  std::string save_blocked_;
+  bool save_blocked_ = false;
   std::unique_ptr<Tree> tree_;
 };
 

@@ -2,13 +2,14 @@
 #include "screens/records.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <set>
 #include <string>
 
 #include "game/form.h"
 #include "game/key_lock.h"
 #include "game/my_game.h"
 #include "platform/font.h"
+#include "platform/status.h"
 #include "platform/store.h"
 
 namespace {
@@ -25,19 +26,39 @@ namespace {
 
 const platform::StoreKey kKey = {"HKEY_CURRENT_USER", "Software", "Brumvik"};
 
-void Tell(const std::string& message) {
-  if (!message.empty()) std::fprintf(stderr, "Brumvik!: %s\n", message.c_str());
+// The problems this run has told the player. Loading and every save open the store again and
+// meet the same unreadable file or missing folder each time; the player hears of each once.
+std::set<std::string> Told;
+
+// Tells `problem` once a run, with what the game does about it after it.
+void Tell(const std::string& problem, const std::string& then = "") {
+  if (problem.empty() || !Told.insert(problem).second) return;
+  platform::Report(problem + then);
 }
+
+constexpr const char* kPlaysOn = "; the game plays on without saving";
 
 std::string StorePath() {
   return RecordsStorePath.empty() ? platform::Store::DefaultPath() : RecordsStorePath;
+}
+
+// A value the store refuses would silently stay as the file had it: say so.
+void Put(const platform::Status& written) {
+  Tell(written.message(), "; the file keeps what it had there");
+}
+
+void Save(platform::Store& store) {
+  // A file that could not be read refuses every save with its opening warning, already told.
+  Tell(store.Save().message(), kPlaysOn);
 }
 
 }  // namespace
 
 // Stored values replace the defaults; missing ones are stored from the defaults, all in one
 // save. An unreadable value keeps its default here and stays in the file until the next save.
+// Loading starts the run: what went wrong in an earlier one is told again.
 void TRecordsObject::LoadRecordsTable() {
+  Told.clear();
   platform::Store store(StorePath());
   Tell(store.warning());
   bool missing = false;
@@ -46,7 +67,7 @@ void TRecordsObject::LoadRecordsTable() {
       int32_t stored;
       if (store.ReadInt(kKey, name, &stored)) *value = stored;
     } else {
-      store.WriteInt(kKey, name, *value);
+      Put(store.WriteInt(kKey, name, *value));
       missing = true;
     }
   };
@@ -54,30 +75,27 @@ void TRecordsObject::LoadRecordsTable() {
     if (store.ValueExists(kKey, name)) {
       store.ReadString(kKey, name, value);
     } else {
-      store.WriteString(kKey, name, *value);
+      Put(store.WriteString(kKey, name, *value));
       missing = true;
     }
   };
-  store.CreateKey(kKey);
   for (int i = 0; i < 9; ++i) {
     score("Score" + std::to_string(i), &RecordsTable[i].Score);
     text("Name" + std::to_string(i), &RecordsTable[i].Name);
   }
   text("NameEntered", &Game.EnterNameObject.Name);
-  std::string error;
-  if (missing && !store.Save(&error)) Tell(error + "; the game plays on without saving");
+  if (missing) Save(store);
 }
 
 void TRecordsObject::SaveRecordsTable() {
   platform::Store store(StorePath());
   Tell(store.warning());
   for (int i = 0; i < 9; ++i) {
-    store.WriteInt(kKey, "Score" + std::to_string(i), RecordsTable[i].Score);
-    store.WriteString(kKey, "Name" + std::to_string(i), RecordsTable[i].Name);
+    Put(store.WriteInt(kKey, "Score" + std::to_string(i), RecordsTable[i].Score));
+    Put(store.WriteString(kKey, "Name" + std::to_string(i), RecordsTable[i].Name));
   }
-  store.WriteString(kKey, "NameEntered", Game.EnterNameObject.Name);
-  std::string error;
-  if (!store.Save(&error)) Tell(error + "; the game plays on without saving");
+  Put(store.WriteString(kKey, "NameEntered", Game.EnterNameObject.Name));
+  Save(store);
 }
 
 bool TRecordsObject::isNewRecord(int Score) const { return Score > RecordsTable[8].Score; }

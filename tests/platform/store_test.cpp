@@ -1,6 +1,7 @@
 #include "platform/store.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -11,7 +12,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -28,6 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const StoreKey kGame = {"HKEY_CURRENT_USER", "Software", "Brumvik"};
+const std::string kHeader = "[HKEY_CURRENT_USER.Software.Brumvik]\nGood = 5\n";
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -39,6 +43,12 @@ std::string ReadFile(const std::string& path) {
 void WriteFile(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
+}
+
+// Success, or the failure with its message shown.
+::testing::AssertionResult Ok(const Status& status) {
+  if (status.ok()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << status.message();
 }
 
 std::string Repeat(const std::string& piece, int times) {
@@ -83,6 +93,38 @@ class StoreTest : public ::testing::Test {
     fs::create_directories(Folder());
     WriteFile(StorePath(), text);
     return StorePath();
+  }
+  // Runs `body` as a user whom file modes stop. Root is not one (CI runs the tests as root): then
+  // `body` runs in a child process that gives the test's folder to nobody (65534) and becomes
+  // nobody; its failures are reported from there and fail the test through its exit status.
+  void AsUnprivilegedUser(const std::function<void()>& body) {
+    if (geteuid() != 0) {
+      body();
+      return;
+    }
+    constexpr uid_t kNobody = 65534;
+    std::error_code ignored;
+    for (const auto& entry : fs::recursive_directory_iterator(root_, ignored)) {
+      ASSERT_EQ(lchown(entry.path().c_str(), kNobody, kNobody), 0) << entry.path();
+    }
+    ASSERT_EQ(chown(root_.c_str(), kNobody, kNobody), 0) << std::strerror(errno);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) {
+        std::perror("giving up root");
+        _exit(2);
+      }
+      body();
+      std::fflush(stdout);
+      _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the unprivileged child died: " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the unprivileged child failed (its messages are above)";
   }
   std::vector<std::string> FolderEntries() const {
     std::vector<std::string> names;
@@ -145,14 +187,11 @@ TEST_F(StoreTest, FirstSaveCreatesFolderAndFileAndValuesReadBack) {
   {
     Store store(Store::DefaultPath());
     EXPECT_EQ(store.warning(), "");
-    for (const IntCase& c : ints) EXPECT_TRUE(store.WriteInt(kGame, c.name, c.value)) << c.name;
-    for (const TextCase& c : texts)
-      EXPECT_TRUE(store.WriteString(kGame, c.name, c.value)) << c.name;
+    for (const IntCase& c : ints) EXPECT_TRUE(Ok(store.WriteInt(kGame, c.name, c.value)));
+    for (const TextCase& c : texts) EXPECT_TRUE(Ok(store.WriteString(kGame, c.name, c.value)));
     // Writes stay in memory until Save.
     EXPECT_FALSE(fs::exists(StorePath()));
-    std::string error;
-    ASSERT_TRUE(store.Save(&error)) << error;
-    EXPECT_EQ(error, "");
+    ASSERT_TRUE(Ok(store.Save()));
   }
   ASSERT_TRUE(fs::is_directory(Folder()));
   const std::string text = ReadFile(StorePath());
@@ -188,36 +227,85 @@ TEST_F(StoreTest, KeysAndValuesFollowRegistryRules) {
   Store store(StorePath());
   const StoreKey parent = {"HKEY_CURRENT_USER", "Software"};
   EXPECT_FALSE(store.KeyExists(kGame));
-  EXPECT_TRUE(store.CreateKey(kGame));
+  EXPECT_TRUE(Ok(store.CreateKey(kGame)));
   EXPECT_TRUE(store.KeyExists(kGame));
   EXPECT_TRUE(store.KeyExists(parent));
-  EXPECT_TRUE(store.CreateKey(kGame));  // opening an existing key
+  EXPECT_TRUE(Ok(store.CreateKey(kGame)));  // opening an existing key
   EXPECT_FALSE(store.ValueExists(kGame, "Score0"));
   int32_t value = 3;
   EXPECT_FALSE(store.ReadInt(kGame, "Score0", &value));
   EXPECT_EQ(value, 3);
 
-  EXPECT_TRUE(store.WriteInt(kGame, "Score0", 10));
-  EXPECT_TRUE(store.WriteInt(kGame, "Score0", 20));  // replaces
+  EXPECT_TRUE(Ok(store.WriteInt(kGame, "Score0", 10)));
+  EXPECT_TRUE(Ok(store.WriteInt(kGame, "Score0", 20)));  // replaces
   EXPECT_TRUE(store.ReadInt(kGame, "Score0", &value));
   EXPECT_EQ(value, 20);
-  EXPECT_TRUE(store.WriteString(kGame, "Score0", "now text"));  // a value may change type
+  EXPECT_TRUE(Ok(store.WriteString(kGame, "Score0", "now text")));  // a value may change type
   EXPECT_FALSE(store.ReadInt(kGame, "Score0", &value));
   EXPECT_EQ(value, 20);
 
   // A key is not a value, a value is not a key, and the root holds no values.
   EXPECT_FALSE(store.ValueExists(parent, "Brumvik"));
-  EXPECT_FALSE(store.WriteInt(parent, "Brumvik", 1));
-  EXPECT_TRUE(store.KeyExists(kGame));
   StoreKey through_value = kGame;
   through_value.push_back("Score0");
-  EXPECT_FALSE(store.CreateKey(through_value));
   EXPECT_FALSE(store.KeyExists(through_value));
-  EXPECT_FALSE(store.WriteInt(through_value, "X", 1));
-  EXPECT_FALSE(store.CreateKey({}));
+  for (const Status& refused :
+       {store.CreateKey({}), store.WriteInt({}, "X", 1), store.WriteString({}, "X", "x")}) {
+    EXPECT_FALSE(refused.ok());
+    EXPECT_NE(refused.message(), "");
+  }
   EXPECT_FALSE(store.KeyExists({}));
-  EXPECT_FALSE(store.WriteInt({}, "X", 1));
   EXPECT_FALSE(store.ValueExists({}, "HKEY_CURRENT_USER"));
+}
+
+// The file holds one thing per name. A damaged or hand-made file may hold a table where the game
+// keeps a name, or a value where its key goes; a write puts the game's value in its place, the
+// save keeps it, and the file then reads whole. Nothing else of the file is lost.
+TEST_F(StoreTest, WritesReplaceWhateverHeldTheirNames) {
+  const std::string kRest = "Score0 = 900\nName0 = \"Игрок 1\"\n";
+  const struct {
+    const char* what;
+    std::string text;
+    bool keeps_rest;  // whether Score0 and Name0 of the file are still there afterwards
+  } cases[] = {
+      {"table for a name", kHeader + kRest + "[HKEY_CURRENT_USER.Software.Brumvik.Name8]\nx = 1\n",
+       true},
+      {"inline table for a name", kHeader + kRest + "Name8 = { x = 1 }\n", true},
+      {"array of tables for a name",
+       kHeader + kRest + "[[HKEY_CURRENT_USER.Software.Brumvik.Name8]]\nx = 1\n", true},
+      {"table for a number", kHeader + kRest + "Score8 = { y = 2 }\n", true},
+      {"value for the game's key", "[HKEY_CURRENT_USER.Software]\nBrumvik = 5\n", false},
+      {"value for a parent key", "[HKEY_CURRENT_USER]\nSoftware = \"x\"\n", false},
+      {"value for the root key", "HKEY_CURRENT_USER = [1, 2]\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Folder());
+    const std::string path = MakeFile(c.text);
+    {
+      Store store(path);
+      ASSERT_EQ(store.warning(), "");
+      std::string name;
+      EXPECT_FALSE(store.ReadString(kGame, "Name8", &name));
+      ASSERT_TRUE(Ok(store.WriteString(kGame, "Name8", "Игрок 9")));
+      ASSERT_TRUE(Ok(store.WriteInt(kGame, "Score8", 100)));
+      ASSERT_TRUE(Ok(store.Save()));
+    }
+    Store reopened(path);
+    EXPECT_EQ(reopened.warning(), "");
+    std::string name;
+    int32_t score = 0;
+    EXPECT_TRUE(reopened.ReadString(kGame, "Name8", &name)) << ReadFile(path);
+    EXPECT_EQ(name, "Игрок 9");
+    EXPECT_TRUE(reopened.ReadInt(kGame, "Score8", &score)) << ReadFile(path);
+    EXPECT_EQ(score, 100);
+    if (c.keeps_rest) {
+      EXPECT_TRUE(reopened.ReadInt(kGame, "Score0", &score));
+      EXPECT_EQ(score, 900);
+      EXPECT_TRUE(reopened.ReadInt(kGame, "Good", &score));
+      EXPECT_EQ(score, 5);
+    }
+  }
 }
 
 TEST_F(StoreTest, WritingTextThatCouldNotBeReadBackIsRefused) {
@@ -236,11 +324,13 @@ TEST_F(StoreTest, WritingTextThatCouldNotBeReadBackIsRefused) {
       {"surrogate", "\xED\xA0\x80"},
   };
   Store store(StorePath());
-  ASSERT_TRUE(store.WriteString(kGame, "Name0", "kept"));
+  ASSERT_TRUE(Ok(store.WriteString(kGame, "Name0", "kept")));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_FALSE(Store::IsReadableString(c.text));
-    EXPECT_FALSE(store.WriteString(kGame, "Name0", c.text));
+    const Status written = store.WriteString(kGame, "Name0", c.text);
+    EXPECT_FALSE(written.ok());
+    EXPECT_NE(written.message().find("Name0"), std::string::npos) << written.message();
     std::string value;
     EXPECT_TRUE(store.ReadString(kGame, "Name0", &value));
     EXPECT_EQ(value, "kept");
@@ -260,8 +350,6 @@ struct BadFile {
   std::optional<std::string> string = std::nullopt;
   Read failing = Read::kBoth;  // kUnreadable
 };
-
-const std::string kHeader = "[HKEY_CURRENT_USER.Software.Brumvik]\nGood = 5\n";
 
 TEST_F(StoreTest, BadFilesAreMovedAsideOrTheirValuesAreUnreadable) {
   const BadFile cases[] = {
@@ -314,9 +402,8 @@ TEST_F(StoreTest, BadFilesAreMovedAsideOrTheirValuesAreUnreadable) {
       EXPECT_EQ(store.warning().find('\n'), std::string::npos) << store.warning();
       // The store starts empty and saving makes a new file, leaving the old one aside.
       EXPECT_FALSE(store.KeyExists(kGame));
-      ASSERT_TRUE(store.WriteInt(kGame, "Score0", 1));
-      std::string error;
-      EXPECT_TRUE(store.Save(&error)) << error;
+      ASSERT_TRUE(Ok(store.WriteInt(kGame, "Score0", 1)));
+      EXPECT_TRUE(Ok(store.Save()));
       EXPECT_EQ(ReadFile(aside), c.text);
       EXPECT_EQ(Store(path).warning(), "");
       continue;
@@ -352,9 +439,8 @@ TEST_F(StoreTest, BadFilesAreMovedAsideOrTheirValuesAreUnreadable) {
     // Opening and reading leave the file alone.
     EXPECT_EQ(ReadFile(path), c.text);
     // Saving other values keeps the unreadable one as it was; writing it replaces it.
-    ASSERT_TRUE(store.WriteInt(kGame, "Other", 1));
-    std::string error;
-    ASSERT_TRUE(store.Save(&error)) << error;
+    ASSERT_TRUE(Ok(store.WriteInt(kGame, "Other", 1)));
+    ASSERT_TRUE(Ok(store.Save()));
     const toml::table before = toml::parse(c.text);
     const toml::table after = toml::parse_file(path);
     const StoreKey& k = kGame;
@@ -363,11 +449,118 @@ TEST_F(StoreTest, BadFilesAreMovedAsideOrTheirValuesAreUnreadable) {
     is << after[k[0]][k[1]][k[2]][c.name];
     EXPECT_NE(was.str(), "");
     EXPECT_EQ(is.str(), was.str());
-    ASSERT_TRUE(store.WriteInt(kGame, c.name, 42));
-    ASSERT_TRUE(store.Save(&error)) << error;
+    ASSERT_TRUE(Ok(store.WriteInt(kGame, c.name, 42)));
+    ASSERT_TRUE(Ok(store.Save()));
     Store reopened(path);
     EXPECT_TRUE(reopened.ReadInt(kGame, c.name, &number));
     EXPECT_EQ(number, 42);
+  }
+}
+
+// toml++ 3.3.0 reaches undefined behaviour on each of these (it asks whether a character beyond
+// ASCII is whitespace, and its table for that has holes): the store must refuse them before the
+// parser sees them, as unparsable files, moved aside like any other. The message is the store's
+// own; the parser's would tell a different story.
+TEST_F(StoreTest, TextTheParserMustNotSeeIsMovedAsideUnparsed) {
+  const struct {
+    const char* what;
+    std::string text;
+    std::string why;  // in the warning, after "could not parse PATH ("
+  } cases[] = {
+      {"a letter after a value", "Name0 = \"a\" Ж\n",
+       "line 1: a character beyond ASCII outside a string or comment"},
+      {"a letter for a key", kHeader + "Ж = 1\n",
+       "line 3: a character beyond ASCII outside a string or comment"},
+      {"a letter in a table's name", "[HKEY_CURRENT_USER.SoftwareЖ]\n",
+       "line 1: a character beyond ASCII outside"},
+      {"U+00A1 after a number", "Score0 = 1\u00A1\n", "line 1: a character beyond ASCII outside"},
+      {"U+3001 after a number", "Score0 = 1\u3001\n", "line 1: a character beyond ASCII outside"},
+      {"U+FE50 after a blank", "Score0 = 1 \uFE50\n", "line 1: a character beyond ASCII outside"},
+      {"after a comment", "# Рекорды\nЖ = 1\n", "line 2: a character beyond ASCII outside"},
+      {"after a string closed by four quotes", "Name0 = \"\"\"a\"\"\"\" Ж\n",
+       "line 1: a character beyond ASCII outside"},
+      {"after a line-ending backslash", "Name0 = \"\"\"\\\nЖ\"\"\"\n",
+       "line 2: a character beyond ASCII after a line-ending backslash"},
+      {"after a line-ending backslash and blanks", "Name0 = \"\"\"\\  \n\n   Ж\"\"\"\n",
+       "line 3: a character beyond ASCII after a line-ending backslash"},
+      {"after a backslash and blanks on its line", "Name0 = \"\"\"\\  Ж\"\"\"\n",
+       "line 1: a character beyond ASCII after a line-ending backslash"},
+      {"escaped in a multi-line string", "Name0 = \"\"\"\\Ж\"\"\"\n",
+       "line 1: a character beyond ASCII after a backslash"},
+      // The parser reads a bare value ahead to its end, quotes and all, before it knows its type.
+      {"quoted in a number", "Score0 = 1.\"Ж\"\n", "line 1: a character beyond ASCII outside"},
+      {"quoted in a date", "Score0 = 1979-05-27T07:32:0U.\"Ж\"\n",
+       "line 1: a character beyond ASCII outside"},
+      {"quoted after a date and a blank", "Score0 = 1979-05-27 0\"Ж\"\n",
+       "line 1: a character beyond ASCII outside"},
+      {"quoted in a number in an array", "Score0 = [1, 2\"Ж\"]\n",
+       "line 1: a character beyond ASCII outside"},
+      {"quoted after a sign", "Score0 = -'Ж'\n", "line 1: a character beyond ASCII outside"},
+      {"invalid UTF-8 in a comment", kHeader + "# \xFF\n", "line 3: not UTF-8 text"},
+      {"a cut character in a string", "Name0 = \"\xD0\"\n", "line 1: not UTF-8 text"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Status checked = Store::CheckText(c.text);
+    EXPECT_FALSE(checked.ok());
+    EXPECT_EQ(checked.message().rfind(c.why, 0), 0u) << checked.message();
+    fs::remove_all(Folder());
+    const std::string path = MakeFile(c.text);
+    Store store(path);
+    EXPECT_EQ(store.warning().rfind("could not parse " + path + " (" + c.why, 0), 0u)
+        << store.warning();
+    EXPECT_FALSE(fs::exists(path));
+    const std::vector<std::string> entries = FolderEntries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(ReadFile(Folder() + "/" + entries[0]), c.text) << "kept aside as it was";
+    EXPECT_TRUE(Ok(store.Save()));
+  }
+}
+
+// Characters beyond ASCII wherever TOML allows them: the players' names (the defaults are
+// Cyrillic), comments, quoted keys, every kind of string. These files load as they are.
+TEST_F(StoreTest, TextBeyondAsciiWhereTomlAllowsItLoads) {
+  const struct {
+    const char* what;
+    std::string text;
+    std::string name0;
+  } cases[] = {
+      {"the default name", kHeader + "Name0 = \"Игрок 1\"\n", "Игрок 1"},
+      {"a literal string", kHeader + "Name0 = 'Игрок 1'\n", "Игрок 1"},
+      {"comments", "# Рекорды\n" + kHeader + "Name0 = \"Игрок 1\" # лучший\n", "Игрок 1"},
+      {"a quoted key", kHeader + "\"Имя\" = 1\nName0 = \"Ж\"\n", "Ж"},
+      {"a quoted table name", "[HKEY_CURRENT_USER.Software.\"Ж\"]\n" + kHeader + "Name0 = \"Ж\"\n",
+       "Ж"},
+      {"an escaped quote", kHeader + "Name0 = \"a\\\"Ж\"\n", "a\"Ж"},
+      {"an escaped character", kHeader + "Name0 = \"\\u0416\"\n", "Ж"},
+      {"a multi-line string", kHeader + "Name0 = \"\"\"Игрок 1\"\"\"\n", "Игрок 1"},
+      {"quotes inside a multi-line string", kHeader + "Name0 = \"\"\"Ж\"Ж\"\"Ж\"\"\"\n",
+       "Ж\"Ж\"\"Ж"},
+      {"a multi-line string ending in quotes", kHeader + "Name0 = \"\"\"Ж\"\"\"\"\" # Ж\n",
+       "Ж\"\""},
+      {"a multi-line literal string", kHeader + "Name0 = '''Ж'Ж''''\n", "Ж'Ж'"},
+      {"a line-ending backslash before ASCII", kHeader + "Name0 = \"\"\"Игрок \\\n    1\"\"\"\n",
+       "Игрок 1"},
+      {"a line-ending backslash before a quote", kHeader + "Name0 = \"\"\"\\\n \"Ж\"\"\"\n", "\"Ж"},
+      {"strings in arrays and inline tables",
+       kHeader +
+           "A = [\"Ж\", 'Ж', [\"\"\"Ж\"\"\"], 1, 2.5]\nB = { \"ж\" = \"Ж\", c.'ж' = [1, \"Ж\"] "
+           "}\n" +
+           "Name0 = \"Ж\"\n",
+       "Ж"},
+      {"an array over lines with comments",
+       kHeader + "A = [ # Ж\n  \"Ж\", # Ж\n  1,\n]\nName0 = \"Ж\"\n", "Ж"},
+      {"a byte order mark", "\xEF\xBB\xBF" + kHeader + "Name0 = \"Игрок 1\"\n", "Игрок 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_TRUE(Ok(Store::CheckText(c.text)));
+    fs::remove_all(Folder());
+    Store store(MakeFile(c.text));
+    EXPECT_EQ(store.warning(), "");
+    std::string name;
+    EXPECT_TRUE(store.ReadString(kGame, "Name0", &name));
+    EXPECT_EQ(name, c.name0);
   }
 }
 
@@ -388,12 +581,12 @@ TEST_F(StoreTest, SecondUnparsableFileIsMovedAsideUnderAnotherName) {
 // Saving to `path` fails with one line naming it, writes nothing, and the values stay readable.
 void ExpectSaveFailsAndValuesStay(const std::string& path) {
   Store store(path);
-  ASSERT_TRUE(store.WriteInt(kGame, "Score0", 900));
-  ASSERT_TRUE(store.WriteString(kGame, "Name0", "Игрок 1"));
-  std::string error;
-  EXPECT_FALSE(store.Save(&error));
-  EXPECT_NE(error.find(path), std::string::npos) << error;
-  EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  ASSERT_TRUE(Ok(store.WriteInt(kGame, "Score0", 900)));
+  ASSERT_TRUE(Ok(store.WriteString(kGame, "Name0", "Игрок 1")));
+  const Status saved = store.Save();
+  EXPECT_FALSE(saved.ok());
+  EXPECT_NE(saved.message().find(path), std::string::npos) << saved.message();
+  EXPECT_EQ(saved.message().find('\n'), std::string::npos) << saved.message();
   EXPECT_FALSE(fs::exists(path));
   int32_t score = 0;
   std::string name;
@@ -404,69 +597,87 @@ void ExpectSaveFailsAndValuesStay(const std::string& path) {
 }
 
 TEST_F(StoreTest, ReadOnlyFolderFailsTheSaveAndKeepsValuesInMemory) {
-  const std::string locked = (root_ / "locked").string();
-  fs::create_directories(locked);
-  chmod(locked.c_str(), 0555);
-  if (access(locked.c_str(), W_OK) == 0) {
-    GTEST_SKIP() << "this user writes into read-only folders anyway (root)";
-  }
-  const struct {
-    const char* what;
-    std::string path;
-  } cases[] = {
-      {"read-only folder", locked + "/registry.toml"},
-      {"read-only parent of a missing folder", locked + "/brumvik/registry.toml"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    ExpectSaveFailsAndValuesStay(c.path);
-  }
-  // The store goes on working: it saves once the folder can be written.
-  Store store(cases[0].path);
-  ASSERT_TRUE(store.WriteInt(kGame, "Score0", 900));
-  std::string error;
-  EXPECT_FALSE(store.Save(&error));
-  chmod(locked.c_str(), 0755);
-  EXPECT_TRUE(store.Save(&error)) << error;
-  int32_t score = 0;
-  EXPECT_TRUE(Store(cases[0].path).ReadInt(kGame, "Score0", &score));
-  EXPECT_EQ(score, 900);
+  AsUnprivilegedUser([&] {
+    const std::string locked = (root_ / "locked").string();
+    fs::create_directories(locked);
+    chmod(locked.c_str(), 0555);
+    ASSERT_NE(access(locked.c_str(), W_OK), 0) << "the folder must really be read-only";
+    const struct {
+      const char* what;
+      std::string path;
+    } cases[] = {
+        {"read-only folder", locked + "/registry.toml"},
+        {"read-only parent of a missing folder", locked + "/brumvik/registry.toml"},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      ExpectSaveFailsAndValuesStay(c.path);
+    }
+    // The store goes on working: it saves once the folder can be written.
+    Store store(cases[0].path);
+    ASSERT_TRUE(Ok(store.WriteInt(kGame, "Score0", 900)));
+    EXPECT_FALSE(store.Save().ok());
+    chmod(locked.c_str(), 0755);
+    EXPECT_TRUE(Ok(store.Save()));
+    int32_t score = 0;
+    EXPECT_TRUE(Store(cases[0].path).ReadInt(kGame, "Score0", &score));
+    EXPECT_EQ(score, 900);
+  });
 }
 
-// A table that exists but cannot be read is never saved over: the store works in memory only.
+// A table that exists but cannot be read is never saved over: the store works in memory only,
+// and every save fails with the warning opening gave, the one line there is to tell.
 TEST_F(StoreTest, TableThatCannotBeReadIsNeverSavedOver) {
-  fs::create_directories(StorePath() + "/inside");  // a folder where the file should be
-  Store store(StorePath());
-  EXPECT_NE(store.warning().find(StorePath()), std::string::npos) << store.warning();
-  EXPECT_EQ(store.warning().find('\n'), std::string::npos) << store.warning();
-  ASSERT_TRUE(store.WriteInt(kGame, "Score0", 900));
-  std::string error;
-  EXPECT_FALSE(store.Save(&error));
-  EXPECT_NE(error.find(StorePath()), std::string::npos) << error;
-  EXPECT_TRUE(fs::is_directory(StorePath() + "/inside"));
-  int32_t score = 0;
-  EXPECT_TRUE(store.ReadInt(kGame, "Score0", &score));
-  EXPECT_EQ(score, 900);
+  const auto expect_never_saved_over = [&](const std::function<void()>& still_there) {
+    Store store(StorePath());
+    EXPECT_NE(store.warning().find(StorePath()), std::string::npos) << store.warning();
+    EXPECT_EQ(store.warning().find('\n'), std::string::npos) << store.warning();
+    ASSERT_TRUE(Ok(store.WriteInt(kGame, "Score0", 900)));
+    const Status saved = store.Save();
+    EXPECT_FALSE(saved.ok());
+    EXPECT_EQ(saved.message(), store.warning());
+    still_there();
+    int32_t score = 0;
+    EXPECT_TRUE(store.ReadInt(kGame, "Score0", &score));
+    EXPECT_EQ(score, 900);
+  };
+  {
+    SCOPED_TRACE("a folder where the file should be");
+    fs::create_directories(StorePath() + "/inside");
+    expect_never_saved_over([&] { EXPECT_TRUE(fs::is_directory(StorePath() + "/inside")); });
+    fs::remove_all(Folder());
+  }
+  SCOPED_TRACE("a file its user may not read");
+  AsUnprivilegedUser([&] {
+    const std::string secret = kHeader + "Score0 = 5\n";
+    MakeFile(secret);
+    chmod(StorePath().c_str(), 0200);
+    ASSERT_NE(access(StorePath().c_str(), R_OK), 0) << "the file must really be unreadable";
+    expect_never_saved_over([&] {
+      chmod(StorePath().c_str(), 0600);
+      EXPECT_EQ(ReadFile(StorePath()), secret);
+    });
+  });
 }
 
 // An unparsable table that cannot be moved aside (its folder is read-only) stays as it is.
 TEST_F(StoreTest, UnparsableTableThatCannotBeMovedIsNeverSavedOver) {
-  const std::string garbage = "no table here ]]]";
-  const std::string path = MakeFile(garbage);
-  chmod(Folder().c_str(), 0555);
-  if (access(Folder().c_str(), W_OK) == 0) {
-    GTEST_SKIP() << "this user writes into read-only folders anyway (root)";
-  }
-  Store store(path);
-  EXPECT_NE(store.warning().find(path), std::string::npos) << store.warning();
-  ASSERT_TRUE(store.WriteInt(kGame, "Score0", 900));
-  std::string error;
-  EXPECT_FALSE(store.Save(&error));
-  EXPECT_NE(error.find(path), std::string::npos) << error;
-  chmod(Folder().c_str(), 0755);
-  EXPECT_FALSE(store.Save(&error));  // even once the folder could be written
-  EXPECT_EQ(ReadFile(path), garbage);
-  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"registry.toml"});
+  AsUnprivilegedUser([&] {
+    const std::string garbage = "no table here ]]]";
+    const std::string path = MakeFile(garbage);
+    chmod(Folder().c_str(), 0555);
+    ASSERT_NE(access(Folder().c_str(), W_OK), 0) << "the folder must really be read-only";
+    Store store(path);
+    EXPECT_NE(store.warning().find(path), std::string::npos) << store.warning();
+    ASSERT_TRUE(Ok(store.WriteInt(kGame, "Score0", 900)));
+    const Status saved = store.Save();
+    EXPECT_FALSE(saved.ok());
+    EXPECT_EQ(saved.message(), store.warning());
+    chmod(Folder().c_str(), 0755);
+    EXPECT_FALSE(store.Save().ok());  // even once the folder could be written
+    EXPECT_EQ(ReadFile(path), garbage);
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"registry.toml"});
+  });
 }
 
 // Unlike a read-only folder, this one fails for every user, root included.
@@ -499,13 +710,14 @@ TEST_F(StoreTest, SaveThatRunsOutOfRoomLeavesTheOldFile) {
     const rlimit limit = {16, 16};
     setrlimit(RLIMIT_FSIZE, &limit);
     Store store(path);
-    for (int i = 0; i < 20; ++i) store.WriteString(kGame, "Name" + std::to_string(i), "new");
-    std::string error;
-    const bool saved = store.Save(&error);
+    bool written = true;
+    for (int i = 0; i < 20; ++i)
+      written = written && store.WriteString(kGame, "Name" + std::to_string(i), "new").ok();
+    const Status saved = store.Save();
     std::string name;
     const bool kept = store.ReadString(kGame, "Name5", &name) && name == "new";
-    const bool message = error.find(path) != std::string::npos;
-    _exit(!saved && kept && message ? 0 : 1);
+    const bool message = saved.message().find(path) != std::string::npos;
+    _exit(written && !saved.ok() && kept && message ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -518,15 +730,14 @@ TEST_F(StoreTest, SaveThatRunsOutOfRoomLeavesTheOldFile) {
 TEST_F(StoreTest, LastOfTwoStoresSavingWins) {
   Store first(StorePath());
   Store second(StorePath());
-  ASSERT_TRUE(first.WriteInt(kGame, "Score0", 1));
-  ASSERT_TRUE(second.WriteInt(kGame, "Score0", 2));
-  std::string error;
-  ASSERT_TRUE(first.Save(&error)) << error;
-  ASSERT_TRUE(second.Save(&error)) << error;
+  ASSERT_TRUE(Ok(first.WriteInt(kGame, "Score0", 1)));
+  ASSERT_TRUE(Ok(second.WriteInt(kGame, "Score0", 2)));
+  ASSERT_TRUE(Ok(first.Save()));
+  ASSERT_TRUE(Ok(second.Save()));
   int32_t score = 0;
   EXPECT_TRUE(Store(StorePath()).ReadInt(kGame, "Score0", &score));
   EXPECT_EQ(score, 2);
-  ASSERT_TRUE(first.Save(&error)) << error;
+  ASSERT_TRUE(Ok(first.Save()));
   EXPECT_TRUE(Store(StorePath()).ReadInt(kGame, "Score0", &score));
   EXPECT_EQ(score, 1);
 }
@@ -552,8 +763,9 @@ TEST_F(StoreTest, OpeningRemovesTemporaryFilesOfDeadProcessesOnly) {
 // Two tables a child process saves in turn: every value 1, then every value 2.
 void WriteTable(Store* store, int32_t value) {
   for (int i = 0; i < 10; ++i) {
-    store->WriteInt(kGame, "Score" + std::to_string(i), value);
-    store->WriteString(kGame, "Name" + std::to_string(i), "Игрок " + std::to_string(value));
+    ASSERT_TRUE(Ok(store->WriteInt(kGame, "Score" + std::to_string(i), value)));
+    ASSERT_TRUE(Ok(
+        store->WriteString(kGame, "Name" + std::to_string(i), "Игрок " + std::to_string(value))));
   }
 }
 
@@ -600,10 +812,9 @@ TEST_F(StoreTest, KilledWhileSavingLeavesOneWholeTable) {
       // Each round starts with the other table, so both show up whatever the timing.
       Store* first = round % 2 ? &b : &a;
       Store* second = round % 2 ? &a : &b;
-      std::string error;
       for (;;) {
-        first->Save(&error);
-        second->Save(&error);
+        (void)first->Save();
+        (void)second->Save();
       }
     }
     usleep(static_cast<useconds_t>(pause_us(random)));

@@ -55,10 +55,14 @@ class [[nodiscard]] Result {
   T* operator->() { return &value(); }
   const T* operator->() const { return &value(); }
 
-  Status status() const { return ok() ? Status() : std::get<Status>(state_); }
+  Status status() const {
+    const Status* failure = std::get_if<Status>(&state_);
+    return failure ? *failure : Status();
+  }
   const std::string& message() const {
     static const std::string kNone;
-    return ok() ? kNone : std::get<Status>(state_).message();
+    const Status* failure = std::get_if<Status>(&state_);
+    return failure ? failure->message() : kNone;
   }
 
  private:

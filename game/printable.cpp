@@ -275,28 +275,24 @@ std::string ClipList(const platform::WaveList& waves, const Clips& clips) {
 
 }  // namespace
 
-bool Print(HeadlessGame& game, std::string_view name, std::string* line) {
+std::optional<std::string> Print(HeadlessGame& game, std::string_view name) {
   const platform::WaveList& waves = game.form().Waves;
   if (name == "played") {
-    *line = "played=" + ClipList(waves, game.TakePlayed());
-    return true;
+    return "played=" + ClipList(waves, game.TakePlayed());
   }
   if (name == "music") {
     std::vector<int> sounding;
     for (int clip = 0; clip < waves.Count(); ++clip)
       if (waves.Looped(clip) && game.sound().SoundingInstances(clip) > 0) sounding.push_back(clip);
-    *line = "music=" + ClipList(waves, sounding);
-    return true;
+    return "music=" + ClipList(waves, sounding);
   }
   if (const auto* value = TheTable().Find(name)) {
-    *line = std::string(name) + "=" + (*value)();
-    return true;
+    return std::string(name) + "=" + (*value)();
   }
   if (const platform::Node* node = FindNode(*game.form().GLScene1, name)) {
-    *line = NodeLine(*node);
-    return true;
+    return NodeLine(*node);
   }
-  return false;
+  return std::nullopt;
 }
 
 }  // namespace printable

@@ -4,6 +4,7 @@
 // ("played") and the music sounding now ("music").
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,8 +13,8 @@ class HeadlessGame;
 namespace printable {
 
 // The line for `name`: "PATH=VALUE" for a value, "NODE shown=.. visible=.." and the node's
-// fields for a node. False when nothing goes by that name. "played" empties the play log.
-bool Print(HeadlessGame& game, std::string_view name, std::string* line);
+// fields for a node; none when nothing goes by that name. "played" empties the play log.
+std::optional<std::string> Print(HeadlessGame& game, std::string_view name);
 
 // Numbers in the shortest form that reads back exactly; a float as a float.
 std::string Number(float value);

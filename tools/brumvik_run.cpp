@@ -42,6 +42,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -172,12 +173,12 @@ bool RunLine(Script& s, const std::string& file, int n, const std::string& line)
     return true;
   }
   if (cmd == "print") {
-    std::string name, text;
+    std::string name;
     if (!(in >> name)) return Fail(file, n, "expected: print NAME");
     if (!no_more()) return false;
-    if (!printable::Print(s.Game(), name, &text))
-      return Fail(file, n, "unknown name '" + name + "'");
-    std::fputs((text + "\n").c_str(), stdout);
+    const std::optional<std::string> text = printable::Print(s.Game(), name);
+    if (!text) return Fail(file, n, "unknown name '" + name + "'");
+    std::fputs((*text + "\n").c_str(), stdout);
     std::fflush(stdout);  // before any later error on standard error
     return true;
   }

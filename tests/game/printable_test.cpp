@@ -17,9 +17,9 @@ class Printable : public testing::Test {
   void SetUp() override { g_.Frames(6, 0.016); }
 
   std::string Line(const std::string& name) {
-    std::string line;
-    EXPECT_TRUE(printable::Print(g_, name, &line)) << name;
-    return line;
+    const std::optional<std::string> line = printable::Print(g_, name);
+    EXPECT_TRUE(line) << name;
+    return line.value_or("");
   }
 
   HeadlessGame g_{1024, 768, 3};
@@ -141,8 +141,7 @@ TEST_F(Printable, PlayedAndMusic) {
 TEST_F(Printable, UnknownNames) {
   for (const char* name : {"Nothing", "Game.Score2", "Game.PlayObject.Domiki[7]", "Game.PlayObject",
                            "Game.RecordsObject.RecordsTable[9].Score", "game.Score", ""}) {
-    std::string line;
-    EXPECT_FALSE(printable::Print(g_, name, &line)) << name;
+    EXPECT_FALSE(printable::Print(g_, name)) << name;
   }
 }
 

@@ -34,7 +34,13 @@ std::string Shown(std::string_view s) {
   return out;
 }
 
-std::string Quoted(std::string_view s) { return "'" + Shown(s) + "'"; }
+// Built by appending: GCC 12 takes "'" + std::string&& for an overlapping copy in Release.
+std::string Quoted(std::string_view s) {
+  std::string quoted = "'";
+  quoted += Shown(s);
+  quoted += '\'';
+  return quoted;
+}
 
 bool IsControl(char c) {
   const unsigned char u = static_cast<unsigned char>(c);

@@ -96,10 +96,9 @@ platform::Status TForm1::Bind() {
 #undef FORM1_SPRITE
 #undef FORM1_TEXT
 #undef FORM1_BIND
-  for (auto family : {BindFamily(*PlayRockDummy, "Rock", rocks_),
-                      BindFamily(*PlayBackDummy, "Domiki", domiki_),
-                      BindFamily(*PlayHUDDummy, "Life", lives_)})
-    if (!family) return family;
+  if (auto bound = BindFamily(*PlayRockDummy, "Rock", rocks_); !bound) return bound;
+  if (auto bound = BindFamily(*PlayBackDummy, "Domiki", domiki_); !bound) return bound;
+  if (auto bound = BindFamily(*PlayHUDDummy, "Life", lives_); !bound) return bound;
   return {};
 }
 

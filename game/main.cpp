@@ -51,7 +51,8 @@ int main(int argc, char** argv) {
   clips->StartLoading();
   // Without a sound device the game plays on, silently, and says so in one line of its own.
   platform::QuietSystemAudio();
-  if (const platform::Status opened = sound.OpenDevice(); !opened) platform::Report(opened.message());
+  if (const platform::Status opened = sound.OpenDevice(); !opened)
+    platform::Report(opened.message());
   auto form = TForm1::Create(window, *assets, &sound);
   if (!form) return Fail(form.message());
   (*form)->FormCreate();

@@ -1,6 +1,6 @@
 // Sound effects and music by name.
-#include <string>
 #include <optional>
+#include <string>
 
 #include "game/form.h"
 #include "game/my_game.h"

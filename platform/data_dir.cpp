@@ -23,8 +23,8 @@ Result<std::string> GameDataDir() {
   std::error_code err;
   const fs::path program = fs::read_symlink("/proc/self/exe", err);
   if (err)
-    return Status::Error("cannot find the game's files: where is the program? (" +
-                         err.message() + ")");
+    return Status::Error("cannot find the game's files: where is the program? (" + err.message() +
+                         ")");
   std::string dir = DataDirFor(program.string());
   if (dir.empty())
     return Status::Error("cannot find the game's files: no scene.txt in " +

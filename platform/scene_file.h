@@ -28,7 +28,7 @@ inline constexpr size_t kMaxMaterials = 1024;  // each one a picture file (59)
 inline constexpr size_t kMaxWaves = 1024;      // each one a sound file (31)
 // A side of the window: above any screen (an 8K one is 7680 wide), below what takes a renderer
 // hundreds of megabytes to fill.
-inline constexpr int kMaxWindowSide = 8192;  // (1024 x 768)
+inline constexpr int kMaxWindowSide = 8192;           // (1024 x 768)
 inline constexpr int kMaxFontPixels = kMaxPixelSize;  // the font's own bound (43)
 // The font atlas takes about characters x pixels x pixels of memory: 8M keeps it near 32 MiB,
 // a 1024 x 8192 texture at most.

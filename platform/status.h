@@ -42,7 +42,7 @@ class [[nodiscard]] Status {
 template <class T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : state_(std::move(value)) {}  // NOLINT: a value converts implicitly
+  Result(T value) : state_(std::move(value)) {}           // NOLINT: a value converts implicitly
   Result(Status failure) : state_(std::move(failure)) {}  // NOLINT: so does a failure
 
   bool ok() const { return std::holds_alternative<T>(state_); }

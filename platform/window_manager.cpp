@@ -19,18 +19,18 @@ bool Answers(SDL_Window* window, Ask ask) {
       Display* display = info.info.x11.display;
       const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
       const Atom supported = XInternAtom(display, "_NET_SUPPORTED", True);
-      const Atom state = XInternAtom(display,
-                                     ask == Ask::kMaximize ? "_NET_WM_STATE_MAXIMIZED_VERT"
-                                                           : "_NET_WM_STATE_FULLSCREEN",
-                                     True);
+      const Atom state = XInternAtom(
+          display,
+          ask == Ask::kMaximize ? "_NET_WM_STATE_MAXIMIZED_VERT" : "_NET_WM_STATE_FULLSCREEN",
+          True);
       if (check == None || supported == None || state == None) return false;
       const auto read = [display](Atom property, Atom type, unsigned long* count) {
         Atom actual_type;
         int format;
         unsigned long after;
         unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, DefaultRootWindow(display), property, 0, 4096, False,
-                               type, &actual_type, &format, count, &after, &data) != Success ||
+        if (XGetWindowProperty(display, DefaultRootWindow(display), property, 0, 4096, False, type,
+                               &actual_type, &format, count, &after, &data) != Success ||
             actual_type != type || format != 32) {
           if (data) XFree(data);
           *count = 0;

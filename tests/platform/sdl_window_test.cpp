@@ -113,9 +113,12 @@ TEST(SdlWindow, TypedKeysReachTheGameAsTheHeadlessHostDeliversThem) {
     const char* text;  // what text input reports for the key
     int key;           // the same key for the headless host
   } cases[] = {
-      {SDL_SCANCODE_SPACE, " ", vk::kSpace}, {SDL_SCANCODE_1, "1", '1'},
-      {SDL_SCANCODE_A, "a", 'A'},           {SDL_SCANCODE_RETURN, "", vk::kReturn},
-      {SDL_SCANCODE_ESCAPE, "", vk::kEscape}, {SDL_SCANCODE_BACKSPACE, "", vk::kBack},
+      {SDL_SCANCODE_SPACE, " ", vk::kSpace},
+      {SDL_SCANCODE_1, "1", '1'},
+      {SDL_SCANCODE_A, "a", 'A'},
+      {SDL_SCANCODE_RETURN, "", vk::kReturn},
+      {SDL_SCANCODE_ESCAPE, "", vk::kEscape},
+      {SDL_SCANCODE_BACKSPACE, "", vk::kBack},
   };
   auto assets = LoadAssets(BRUMVIK_ASSETS_DIR, "scene.txt");
   ASSERT_TRUE(assets) << assets.message();

@@ -55,6 +55,7 @@ class TForm1 {
   void FormKeyPress(char16_t Key);                             // game/keyboard.cpp
   void SetCar(int CarNum);                                     // race/car.cpp
   void AddLife();                                              // race/bonuses.cpp
+  // The race entry, its keys and its held controls are free functions of race/ (play_object.h).
 
   bool Active() const;
   void Close();
@@ -93,7 +94,6 @@ class TForm1 {
  private:
   TForm1(platform::Host& window, const platform::Assets& assets, platform::WavePlayer* sound);
   platform::Status Bind();
-  void PollRaceControls();  // game/frame.cpp
 
   platform::Sprite* rocks_[3] = {};
   platform::Sprite* domiki_[6] = {};

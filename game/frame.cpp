@@ -44,44 +44,6 @@ void TForm1::GLCadencer1Progress(double deltaTime, double /*newTime*/) {
   GLSceneViewer1.Invalidate();
 }
 
-// The held race controls: jump, forward, drift back, brake.
-void TForm1::PollRaceControls() {
-  TPlayObject& p = Game.PlayObject;
-  const float OX = p.OriginXCoord;
-  const float OS = p.OriginSpeed;
-  const int twice_div_ten = 2 * DivTen;
-  const auto apply_speed = [&] {
-    p.CurrentSpeed = OS + (CarBody->position.x - OX) * OS / static_cast<float>(twice_div_ten);
-  };
-  const bool jump_held =
-      Window.IsKeyDown(VK_SPACE) || Window.IsKeyDown(VK_UP) || Window.IsKeyDown(VK_LBUTTON);
-  const bool forward_held = Window.IsKeyDown(VK_RIGHT) || Window.IsKeyDown(VK_RBUTTON);
-
-  if (!p.inJump && jump_held) {
-    p.Jump();
-    SoundPlay("jump");
-  }
-  // Letting go while rising turns the jump over at once: a lower, shorter hop.
-  if (p.inJump && !jump_held && p.JumpX < 0) p.JumpX = std::fabs(p.JumpX);
-
-  float& X = CarBody->position.x;
-  if (forward_held && X < OX + DivTen) {
-    X += FORWARDSPEED * DTime;
-    if (X >= OX + DivTen) X = OX + DivTen;
-    apply_speed();
-  }
-  if (!forward_held && X > OX) {
-    X -= FORWARDSPEED * DTime;
-    if (X <= OX) X = OX;
-    apply_speed();
-  }
-  if (Window.IsKeyDown(VK_LEFT) && X > OX) {
-    X -= 1.4f * FORWARDSPEED * DTime;
-    if (X <= OX) X = OX;
-    apply_speed();
-  }
-}
-
 void TForm1::InitGame() {
   TRecordsObject& records = Game.RecordsObject;
   for (int i = 0; i < 9; ++i) {

@@ -79,5 +79,9 @@ int Random(int n);
 // Seeds the generator from the clock.
 void Randomize();
 
+// Back to the title screen, whose keys then wait for their release or 0.2 s, so the key that
+// left a screen does not act on the title too.
+void ReturnToTitle();
+
 // Every global back to its value at program start (tests start each case from here).
 void ResetGlobals();

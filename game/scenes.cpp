@@ -1,5 +1,6 @@
 // Switching screens, and the table of screens.
 #include "game/form.h"
+#include "game/key_lock.h"
 #include "game/my_game.h"
 #include "game/screen_table.h"
 #include "screens/ask.h"
@@ -52,6 +53,11 @@ const TScreen* ScreenOf(TMyGameMode mode) {
   for (const TScreen& s : kScreens)
     if (s.Mode == mode) return &s;
   return nullptr;
+}
+
+void ReturnToTitle() {
+  Game.SetScene(Form1->SceneTitle);
+  LockKeys(Game.TitleObject.KeyPressed, Game.TitleObject.KeyTimer, 0.2f);
 }
 
 void TMyGame::SetScene(platform::Group* Sc) {

@@ -85,8 +85,11 @@ void SetDecimal(std::string& text, int value);
 // Writes Game.Score into the score line.
 void ShowScore();
 
-// The race screen's entry steps and key blocks, for the table of screens (game/race_setup.cpp
-// and race/race_keys.cpp).
+// The race screen's entry steps and key blocks, for the table of screens (race/setup.cpp and
+// race/race_keys.cpp).
 void EnterPlay();
 void PlayKeyDown(int Key);
 void PlayKeyPress(char16_t Key);
+// The held race controls, once a frame while driving: jump, forward, drift back, brake
+// (race/controls.cpp).
+void PollRaceControls();

@@ -79,8 +79,8 @@ void PlayKeyDown(int Key) {
       LockKeys(Game.EnterNameObject.KeyPressed, Game.EnterNameObject.KeyTimer, 1.5f);
       f.SoundPlay("newrecord");
     } else {
-      LeaveTheRace(f.SceneTitle);
-      LockKeys(Game.TitleObject.KeyPressed, Game.TitleObject.KeyTimer, 0.2f);
+      RemoveAllBonuses();
+      ReturnToTitle();
     }
   }
 }
@@ -105,8 +105,8 @@ void PlayKeyPress(char16_t Key) {
       p.Pause(false);
       f.MusicPlay("game");
     } else {
-      LeaveTheRace(f.SceneTitle);
-      LockKeys(Game.TitleObject.KeyPressed, Game.TitleObject.KeyTimer, 0.2f);
+      RemoveAllBonuses();
+      ReturnToTitle();
     }
     f.SoundPlay("pause");
   }

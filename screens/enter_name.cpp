@@ -143,8 +143,7 @@ void EnterNameKeyPress(char16_t Key) {
   if (Game.EnterNameObject.KeyPressed) return;
   if (Key == VK_ESCAPE) {
     Form1->SoundPlay("enter");
-    Game.SetScene(Form1->SceneTitle);
-    LockKeys(Game.TitleObject.KeyPressed, Game.TitleObject.KeyTimer, 0.2f);
+    ReturnToTitle();
   } else if (Key == u' ' || Key == u'\r') {
     Game.EnterNameObject.PutLetter();
   }

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "game/form.h"
-#include "game/key_lock.h"
 #include "game/my_game.h"
 #include "platform/font.h"
 #include "platform/status.h"
@@ -167,6 +166,5 @@ void EnterRecords() {
 void RecordsKeyPress(char16_t) {
   // Any character returns to the title, whose keys then wait for a release or 0.2 s.
   Form1->SoundPlay("enter");
-  Game.SetScene(Form1->SceneTitle);
-  LockKeys(Game.TitleObject.KeyPressed, Game.TitleObject.KeyTimer, 0.2f);
+  ReturnToTitle();
 }

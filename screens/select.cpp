@@ -75,8 +75,7 @@ void SelectKeyDown(int Key) {
     LockKeys(s.KeyPressed, s.KeyTimer, 0.2f);
     Form1->SoundPlay("beep");
   } else if (Key == VK_ESCAPE) {
-    Game.SetScene(Form1->SceneTitle);
-    LockKeys(Game.TitleObject.KeyPressed, Game.TitleObject.KeyTimer, 0.2f);
+    ReturnToTitle();
     Form1->SoundPlay("enter");
   }
 }

@@ -62,7 +62,7 @@ struct Script {
   std::string store;  // the high-score file; empty: a fresh one of the run's own
   std::unique_ptr<HeadlessGame> game;
 
-  HeadlessGame& Game() {
+  HeadlessGame& TheGame() {
     if (!game) {
       game = std::make_unique<HeadlessGame>(width, height, seed, store);
       game->RecordAudio(record);
@@ -129,12 +129,12 @@ bool RunLine(Script& s, const std::string& file, int n, const std::string& line)
     if (!(in >> seconds) || seconds < 0 || seconds > 10 || count < 0 || count > 1000000)
       return Fail(file, n, "expected a frame time from 0 to 10 seconds");
     if (!no_more()) return false;
-    s.Game().Frames(count, seconds);
+    s.TheGame().Frames(count, seconds);
     return true;
   }
   if (cmd == "down" || cmd == "up" || cmd == "press" || cmd == "hold" || cmd == "release") {
     if (!key_arg(&key) || !no_more()) return false;
-    HeadlessGame& g = s.Game();
+    HeadlessGame& g = s.TheGame();
     if (cmd == "down" || cmd == "press") g.KeyDown(key);
     if (cmd == "up" || cmd == "press") g.KeyUp(key);
     if (cmd == "hold") g.Hold(key);
@@ -147,28 +147,28 @@ bool RunLine(Script& s, const std::string& file, int n, const std::string& line)
     if (!(in >> word) || !ParseCharacter(word, &c))
       return Fail(file, n, "expected: char CHARACTER (or Enter, Esc, Space, Backspace, Tab)");
     if (!no_more()) return false;
-    s.Game().Char(c);
+    s.TheGame().Char(c);
     return true;
   }
   if (cmd == "type") {
     std::string rest;
     std::getline(in, rest);
     if (rest.size() < 2) return Fail(file, n, "expected: type TEXT");
-    s.Game().Type(rest.substr(1));
+    s.TheGame().Type(rest.substr(1));
     return true;
   }
   if (cmd == "active") {
     std::string v;
     if (!(in >> v) || (v != "on" && v != "off")) return Fail(file, n, "expected: active on|off");
     if (!no_more()) return false;
-    s.Game().SetActive(v == "on");
+    s.TheGame().SetActive(v == "on");
     return true;
   }
   if (cmd == "shot") {
     std::string path;
     if (!(in >> path) || !no_more()) return Fail(file, n, "expected: shot FILE.png");
     if (path[0] != '/') path = s.out_dir + "/" + path;
-    if (const platform::Status shot = s.Game().Shot(path); !shot)
+    if (const platform::Status shot = s.TheGame().Shot(path); !shot)
       return Fail(file, n, shot.message());
     return true;
   }
@@ -176,7 +176,7 @@ bool RunLine(Script& s, const std::string& file, int n, const std::string& line)
     std::string name;
     if (!(in >> name)) return Fail(file, n, "expected: print NAME");
     if (!no_more()) return false;
-    const std::optional<std::string> text = printable::Print(s.Game(), name);
+    const std::optional<std::string> text = printable::Print(s.TheGame(), name);
     if (!text) return Fail(file, n, "unknown name '" + name + "'");
     std::fputs((*text + "\n").c_str(), stdout);
     std::fflush(stdout);  // before any later error on standard error
@@ -222,7 +222,7 @@ int main(int argc, char** argv) {
   }
   if (!audio_path.empty()) {
     if (const platform::Status written =
-            platform::WriteWaveFile(audio_path, s.Game().audio(), platform::WavePlayer::kRate);
+            platform::WriteWaveFile(audio_path, s.TheGame().audio(), platform::WavePlayer::kRate);
         !written) {
       std::fprintf(stderr, "%s\n", written.message().c_str());
       return 1;

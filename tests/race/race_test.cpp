@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "race/bonuses.h"
-#include "tests/game/race_fixture.h"
+#include "tests/race/race_fixture.h"
 
 namespace race_test {
 namespace {

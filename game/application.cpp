@@ -1,7 +1,6 @@
 #include "game/application.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "platform/audio/wave_player.h"
 

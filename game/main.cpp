@@ -10,7 +10,6 @@
 #include "game/form.h"
 #include "platform/assets.h"
 #include "platform/audio/clip_bank.h"
-#include "platform/audio/quiet_system_audio.h"
 #include "platform/audio/wave_player.h"
 #include "platform/data_dir.h"
 #include "platform/sdl_window.h"
@@ -49,8 +48,7 @@ int main(int argc, char** argv) {
   // The window has shown its first frame: the pictures and clips decode behind it.
   assets->StartDecoding(8 << 20);  // the window frees pixels as it makes textures
   clips->StartLoading();
-  // Without a sound device the game plays on, silently, and says so in one line of its own.
-  platform::QuietSystemAudio();
+  // Without a sound device the game plays on, silently, and says so in one line.
   if (const platform::Status opened = sound.OpenDevice(); !opened)
     platform::Report(opened.message());
   auto form = TForm1::Create(window, *assets, &sound);

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/audio/quiet_system_audio.h"
+
 namespace platform {
 namespace {
 
@@ -33,6 +35,8 @@ WavePlayer::~WavePlayer() { CloseDevice(); }
 
 Status WavePlayer::OpenDevice() {
   if (device_ != 0) return Status();
+  // A failure is the game's one line; the system's sound library must not add its own.
+  QuietSystemAudio();
   if (Status opened = OpenDefaultOutput(); !opened) {
     return Status::Error("no sound output, the game runs silently (" + opened.message() + ")");
   }

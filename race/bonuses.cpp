@@ -7,9 +7,12 @@
 #include <memory>
 #include <string_view>
 
-#include "game/form.h"
-#include "game/my_game.h"
+#include "core/form.h"
+#include "core/my_game.h"
 #include "platform/material_library.h"
+#include "race/race.h"
+
+namespace brumvik {
 
 namespace {
 
@@ -134,17 +137,19 @@ void TPlayObject::DoBonusCollisions() {
     f.SoundPlay("bonus");
     if (++BonusesCollected == 100) {
       BonusesCollected = 0;
-      f.AddLife();
+      AddLife();
     }
   }
 }
 
-void TForm1::AddLife() {
+void AddLife() {
   Game.Score += 1000;
   ShowScore();
-  SoundPlay("nameentered");
+  Form1->SoundPlay("nameentered");
   if (Game.Lifes > 2) return;  // one life per icon
   ++Game.Lifes;
   for (int n = 1; n <= 3; ++n)
-    if (Game.Lifes > n - 1) LifeIcon(n)->visible = true;
+    if (Game.Lifes > n - 1) Form1->LifeIcon(n)->visible = true;
 }
+
+}  // namespace brumvik

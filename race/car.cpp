@@ -3,10 +3,13 @@
 #include <cmath>
 #include <string_view>
 
-#include "game/constants.h"
-#include "game/form.h"
-#include "game/my_game.h"
+#include "core/constants.h"
+#include "core/form.h"
+#include "core/my_game.h"
 #include "platform/material_library.h"
+#include "race/race.h"
+
+namespace brumvik {
 
 namespace {
 
@@ -31,20 +34,22 @@ void PlaceWheels(const TCarLook& look) {
 
 }  // namespace
 
-void TForm1::SetCar(int CarNum) {
-  const float H = static_cast<float>(GLSceneViewer1.Height);
-  CarBody->width = H / 3;
-  CarBody->height = CarBody->width / 2;
-  CarBody->position = {300, 300};
-  RearWheel->width = CarBody->height / 2;
-  RearWheel->height = RearWheel->width;
-  ForwWheel->width = RearWheel->width;
-  ForwWheel->height = ForwWheel->width;
+void SetCar(int CarNum) {
+  TForm1& f = *Form1;
+  platform::Sprite &body = *f.CarBody, &rear = *f.RearWheel, &forw = *f.ForwWheel;
+  const float H = static_cast<float>(f.GLSceneViewer1.Height);
+  body.width = H / 3;
+  body.height = body.width / 2;
+  body.position = {300, 300};
+  rear.width = body.height / 2;
+  rear.height = rear.width;
+  forw.width = rear.width;
+  forw.height = forw.width;
   if (CarNum != 0 && CarNum != 1) return;
   const TCarLook& look = CarNum == 0 ? kGreen : kOrange;
-  CarBody->material = GLMaterialLibrary1.Find(look.Body);
-  RearWheel->material = GLMaterialLibrary1.Find(look.Rear);
-  ForwWheel->material = GLMaterialLibrary1.Find(look.Forw);
+  body.material = f.GLMaterialLibrary1.Find(look.Body);
+  rear.material = f.GLMaterialLibrary1.Find(look.Rear);
+  forw.material = f.GLMaterialLibrary1.Find(look.Forw);
   PlaceWheels(look);
 }
 
@@ -56,7 +61,7 @@ void TPlayObject::PutCar(float x, float y) {
 void TPlayObject::PlaceCarAtHome(float x) {
   TForm1& f = *Form1;
   const int car = Game.SelectObject.SelectIndex;
-  f.SetCar(car);
+  SetCar(car);
   const platform::Sprite& road = *f.Road1;
   PutCar(x, static_cast<float>(road.position.y - road.height / (3 - 0.5 * car)));
   OriginYCoord = f.CarBody->position.y;
@@ -95,3 +100,5 @@ void TPlayObject::Jump() {
   inJump = true;
   JumpX = JUMPSTARTX;
 }
+
+}  // namespace brumvik

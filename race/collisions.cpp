@@ -1,7 +1,10 @@
 // Hits are found with circles: three on the car, two on every rock.
-#include "game/constants.h"
-#include "game/form.h"
-#include "game/my_game.h"
+#include "core/constants.h"
+#include "core/form.h"
+#include "core/my_game.h"
+#include "race/race.h"
+
+namespace brumvik {
 
 namespace {
 
@@ -59,3 +62,5 @@ void TPlayObject::ShowCollisions() const {
     for (int r = 1; r <= 3; ++r)
       show(*rock_marks[k][r - 1], *f.RockSprite(r), RocksCollisionCircle[k]);
 }
+
+}  // namespace brumvik

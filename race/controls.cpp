@@ -2,10 +2,13 @@
 // not their events.
 #include <cmath>
 
-#include "game/constants.h"
-#include "game/form.h"
-#include "game/my_game.h"
+#include "core/constants.h"
+#include "core/form.h"
+#include "core/my_game.h"
 #include "platform/host.h"
+#include "race/race.h"
+
+namespace brumvik {
 
 // The held race controls: jump, forward, drift back, brake.
 void PollRaceControls() {
@@ -47,3 +50,5 @@ void PollRaceControls() {
     apply_speed();
   }
 }
+
+}  // namespace brumvik

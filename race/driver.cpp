@@ -3,10 +3,13 @@
 #include <charconv>
 #include <cmath>
 
-#include "game/constants.h"
-#include "game/form.h"
-#include "game/my_game.h"
+#include "core/constants.h"
+#include "core/form.h"
+#include "core/my_game.h"
 #include "platform/material_library.h"
+#include "race/race.h"
+
+namespace brumvik {
 
 void SetDecimal(std::string& text, int value) {
   char digits[16];
@@ -149,3 +152,5 @@ void TPlayObject::ProceedAllMoving(float DelTime) {
       break;  // a paused race is frozen
   }
 }
+
+}  // namespace brumvik

@@ -1,6 +1,9 @@
 // Lives and their icons, and the pause with its two-item menu.
-#include "game/form.h"
-#include "game/my_game.h"
+#include "core/form.h"
+#include "core/my_game.h"
+#include "race/race.h"
+
+namespace brumvik {
 
 void TPlayObject::DecLife() {
   --Game.Lifes;
@@ -36,3 +39,5 @@ void TPlayObject::Pause(bool isPause) {
   PauseMenuIndex = 0;  // every pause opens on "continue"
   Game.PlayMode = _pmPause;
 }
+
+}  // namespace brumvik

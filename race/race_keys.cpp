@@ -2,10 +2,13 @@
 // the name entry or the title), and the key that starts the next level.
 #include <cstdlib>
 
-#include "game/constants.h"
-#include "game/form.h"
-#include "game/key_lock.h"
-#include "game/my_game.h"
+#include "core/constants.h"
+#include "core/form.h"
+#include "core/key_lock.h"
+#include "core/my_game.h"
+#include "race/race.h"
+
+namespace brumvik {
 
 namespace {
 
@@ -115,3 +118,5 @@ void PlayKeyPress(char16_t Key) {
       f.CarBody->position.x >= static_cast<float>(f.GLSceneViewer1.Width) + f.CarBody->width / 2)
     NextLevel();
 }
+
+}  // namespace brumvik

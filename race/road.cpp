@@ -4,9 +4,12 @@
 #include <cmath>
 #include <string_view>
 
-#include "game/form.h"
-#include "game/my_game.h"
+#include "core/form.h"
+#include "core/my_game.h"
 #include "platform/material_library.h"
+#include "race/race.h"
+
+namespace brumvik {
 
 void TPlayObject::ProceedRoad(float DelTime) {
   TForm1& f = *Form1;
@@ -137,3 +140,5 @@ void TPlayObject::ProceedDomiki(float DelTime) {
     if (item.position.x + item.width / 2 < 0) Domiki[i] = false;  // stays off screen till reused
   }
 }
+
+}  // namespace brumvik

@@ -2,8 +2,11 @@
 // they have left on the left.
 #include <algorithm>
 
-#include "game/form.h"
-#include "game/my_game.h"
+#include "core/form.h"
+#include "core/my_game.h"
+#include "race/race.h"
+
+namespace brumvik {
 
 namespace {
 // Random(n) / 10, a real division, as seconds.
@@ -69,3 +72,5 @@ void TPlayObject::ProceedRocks(float DelTime) {
     TimeToGenerateRock = static_cast<float>(Random(LevRnd) / 10.0 + (Game.Level / 10.0 + 1));
   }
 }
+
+}  // namespace brumvik

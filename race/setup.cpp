@@ -1,9 +1,12 @@
 // Entering the race: a new game of three lives at level 1, the race screen laid out from the
 // viewport size, the car just beyond the left edge, ready to drive in.
-#include "game/constants.h"
-#include "game/form.h"
-#include "game/my_game.h"
+#include "core/constants.h"
+#include "core/form.h"
+#include "core/my_game.h"
 #include "platform/material_library.h"
+#include "race/race.h"
+
+namespace brumvik {
 
 void EnterPlay() {
   TForm1& f = *Form1;
@@ -84,3 +87,5 @@ void EnterPlay() {
   f.LevelNum->position = {real(W / 2.0), f.HudScore->position.y};
   p.BonusesCollected = 0;
 }
+
+}  // namespace brumvik

@@ -3,9 +3,11 @@
 
 #include <cstdlib>
 
-#include "game/constants.h"
-#include "game/form.h"
-#include "game/my_game.h"
+#include "core/constants.h"
+#include "core/form.h"
+#include "core/my_game.h"
+
+namespace brumvik {
 
 namespace {
 void PlaceBar() {
@@ -62,3 +64,5 @@ void AskKeyDown(int Key) {
 void AskKeyPress(char16_t Key) {
   if (Key == u'\r' || Key == u' ') Game.Ask.DoEnter();
 }
+
+}  // namespace brumvik

@@ -1,8 +1,9 @@
-#include "screens/clouds.h"
 
-#include "game/form.h"
-#include "game/my_game.h"
+#include "core/form.h"
+#include "core/my_game.h"
 #include "platform/material_library.h"
+
+namespace brumvik {
 
 namespace {
 
@@ -53,3 +54,5 @@ void TCloudObjects::ProceedClouds(float DelTime) {
     if (s.position.x < -s.width / 2) GenerateNextCloud(idx);
   }
 }
+
+}  // namespace brumvik

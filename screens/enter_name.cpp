@@ -3,11 +3,13 @@
 
 #include <vector>
 
-#include "game/constants.h"
-#include "game/form.h"
-#include "game/key_lock.h"
-#include "game/my_game.h"
+#include "core/constants.h"
+#include "core/form.h"
+#include "core/key_lock.h"
+#include "core/my_game.h"
 #include "platform/font.h"
+
+namespace brumvik {
 
 namespace {
 
@@ -153,3 +155,5 @@ void EnterNameKeyUp(int) {
   Game.EnterNameObject.KeyTimer = 0;
   Game.EnterNameObject.KeyPressed = false;
 }
+
+}  // namespace brumvik

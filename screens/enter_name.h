@@ -1,28 +1,12 @@
-// The name entry of a new record holder: a frame over a picture of the Russian alphabet.
+// The name entry of a new record holder: its entry steps and key blocks.
 #pragma once
 
-#include <string>
-
-struct TEnterNameObject {
-  bool KeyPressed = false;  // key lock
-  float KeyTimer = 0;
-  std::string AlphabetString;  // the 66 letters of the grid, capitals then small letters
-  int SelectX = 0;             // column 0..8
-  int SelectY = 0;             // row 0..3
-  std::string Name;            // UTF-8
-
-  // Prepares the screen: the alphabet, the cursor on "done", a short lock, an empty name.
-  void Init();
-  // Per frame while the name entry is shown: runs the key lock down.
-  void Proceed(float DelTime);
-  // Acts on the marked cell: a letter, delete, or done.
-  void PutLetter();
-  // Places and sizes the frame over the marked cell.
-  void SetCursorPos();
-};
+namespace brumvik {
 
 // The screen's entry steps and key blocks, for the table of screens.
 void EnterEnterName();
 void EnterNameKeyDown(int Key);
 void EnterNameKeyPress(char16_t Key);
 void EnterNameKeyUp(int Key);
+
+}  // namespace brumvik

@@ -5,11 +5,13 @@
 #include <set>
 #include <string>
 
-#include "game/form.h"
-#include "game/my_game.h"
+#include "core/form.h"
+#include "core/my_game.h"
 #include "platform/font.h"
 #include "platform/status.h"
 #include "platform/store.h"
+
+namespace brumvik {
 
 namespace {
 constexpr const char* kLineEnd = "\n\r";  // line feed, then carriage return
@@ -168,3 +170,5 @@ void RecordsKeyPress(char16_t) {
   Form1->SoundPlay("enter");
   ReturnToTitle();
 }
+
+}  // namespace brumvik

@@ -1,30 +1,9 @@
-// The table of the nine best scores and the records screen.
+// The records screen and the file the table is kept in.
 #pragma once
 
 #include <string>
 
-struct TRecordItem {
-  std::string Name;  // UTF-8
-  int Score = 0;
-};
-
-using TRecordsTable = TRecordItem[9];  // best first
-
-struct TRecordsObject {
-  TRecordsTable RecordsTable;
-  int LastRecordIndex = 0;  // the entry inserted last in this run, -1 for none
-
-  // Replaces the defaults with the stored table and reads the last entered name.
-  void LoadRecordsTable();
-  // Writes the whole table and the last entered name.
-  void SaveRecordsTable();
-  // True when the score beats the ninth entry.
-  bool isNewRecord(int Score) const;
-  // Puts a new entry in its place (above equal scores), refreshes the columns and saves.
-  void InsertNewRecord(int Score, const std::string& Name);
-  // Rebuilds the three text columns, each line ending in line feed then carriage return.
-  void SetText();
-};
+namespace brumvik {
 
 // The file the table is kept in; empty: the player's own (platform::Store::DefaultPath). Tests
 // and scripted runs point it elsewhere.
@@ -33,3 +12,5 @@ extern std::string RecordsStorePath;
 // The screen's entry steps and key block, for the table of screens.
 void EnterRecords();
 void RecordsKeyPress(char16_t Key);
+
+}  // namespace brumvik

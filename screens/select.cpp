@@ -1,12 +1,14 @@
 // The car selection: two cars over their frames, the chosen one pulsing.
 #include "screens/select.h"
 
-#include "game/constants.h"
-#include "game/form.h"
-#include "game/key_lock.h"
-#include "game/my_game.h"
-#include "game/pulse.h"
+#include "core/constants.h"
+#include "core/form.h"
+#include "core/key_lock.h"
+#include "core/my_game.h"
+#include "core/pulse.h"
 #include "platform/material_library.h"
+
+namespace brumvik {
 
 void TSelectObject::Proceed(float DelTime) {
   PulseCar(DelTime);
@@ -85,3 +87,5 @@ void SelectKeyPress(char16_t Key) {
   Form1->SoundPlay("enter");
   Game.SetScene(Form1->SceneAsk);
 }
+
+}  // namespace brumvik

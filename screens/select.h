@@ -1,24 +1,11 @@
-// The car selection.
+// The car selection: its entry steps and key blocks.
 #pragma once
 
-struct TSelectObject {
-  float Width = 0;  // base size of a car picture
-  float Height = 0;
-  int CarPulseDir = 0;  // 1 growing, 0 shrinking
-  float CarPulseScale = 0;
-  int SelectIndex = 0;      // 0 green, 1 orange
-  bool KeyPressed = false;  // key lock
-  float KeyTimer = 0;
-
-  // Per frame while the car selection is shown: the pulse, then the key lock.
-  void Proceed(float DelTime);
-  // Swells and shrinks the chosen car between 0.95 and 1.2 of its base size.
-  void PulseCar(float DelTime);
-  // Chooses car idx, wrapping out-of-range values, and highlights its frame.
-  void SetSelectPos(int idx);
-};
+namespace brumvik {
 
 // The screen's entry steps and key blocks, for the table of screens.
 void EnterSelect();
 void SelectKeyDown(int Key);
 void SelectKeyPress(char16_t Key);
+
+}  // namespace brumvik

@@ -3,9 +3,11 @@
 
 #include <string>
 
-#include "game/form.h"
-#include "game/my_game.h"
+#include "core/form.h"
+#include "core/my_game.h"
 #include "platform/material_library.h"
+
+namespace brumvik {
 
 namespace {
 
@@ -36,13 +38,14 @@ void EnterTalmoren() {
 }
 
 // Tiles the sky edge to edge from the top-left corner, with a spare column and row.
-void TForm1::SetBackGround() {
-  const int W = GLSceneViewer1.Width, H = GLSceneViewer1.Height;
-  const platform::Material* sky = GLMaterialLibrary1.Find("bk");
+void SetBackGround() {
+  TForm1& f = *Form1;
+  const int W = f.GLSceneViewer1.Width, H = f.GLSceneViewer1.Height;
+  const platform::Material* sky = f.GLMaterialLibrary1.Find("bk");
   int n = 0;
   for (int i = 0; i <= W / 256 + 1; ++i) {
     for (int j = 0; j <= H / 256 + 1; ++j) {
-      auto* tile = BKGround->Add(std::make_unique<platform::Sprite>("back" + std::to_string(n)));
+      auto* tile = f.BKGround->Add(std::make_unique<platform::Sprite>("back" + std::to_string(n)));
       tile->material = sky;
       tile->position = {i * 256.0f + 128, j * 256.0f + 128};
       tile->width = 256;
@@ -54,16 +57,17 @@ void TForm1::SetBackGround() {
 
 // The portrait rises to just above the middle, holds for two seconds with its jingle, falls out
 // of sight and the title opens. Each phase tests its end before it moves.
-void TForm1::ProceedTalmoren() {
-  const int H = GLSceneViewer1.Height;
-  float& y = Fennok->position.y;
+void ProceedTalmoren() {
+  TForm1& f = *Form1;
+  const int H = f.GLSceneViewer1.Height;
+  float& y = f.Fennok->position.y;
   switch (Game.GameModeState) {
     case 0: {
-      const float rest = static_cast<float>(H / 2 - Glimstad->height / 3.0);
+      const float rest = static_cast<float>(H / 2 - f.Glimstad->height / 3.0);
       if (y <= rest) {
         y = rest;
         PlaceLogo();
-        SoundPlay("fennok");
+        f.SoundPlay("fennok");
         Game.GameModeTimer = 2.0f;
         Game.GameModeState = 1;
       } else {
@@ -88,10 +92,12 @@ void TForm1::ProceedTalmoren() {
         y = static_cast<float>(H + 500);
         Game.GameModeTimer = 0;
         Game.GameModeState = 0;
-        Game.SetScene(SceneTitle);
+        Game.SetScene(f.SceneTitle);
       }
       break;
     default:
       break;
   }
 }
+
+}  // namespace brumvik

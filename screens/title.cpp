@@ -1,11 +1,13 @@
 // The title menu: the pulsing title over the houses and the flower bed, and the menu.
 #include "screens/title.h"
 
-#include "game/constants.h"
-#include "game/form.h"
-#include "game/key_lock.h"
-#include "game/my_game.h"
-#include "game/pulse.h"
+#include "core/constants.h"
+#include "core/form.h"
+#include "core/key_lock.h"
+#include "core/my_game.h"
+#include "core/pulse.h"
+
+namespace brumvik {
 
 void TTitleObject::Proceed(float DelTime) {
   PulseTitle(DelTime);
@@ -114,3 +116,5 @@ void TitleKeyUp(int) {
   Game.TitleObject.KeyTimer = 0;
   Game.TitleObject.KeyPressed = false;
 }
+
+}  // namespace brumvik

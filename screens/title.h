@@ -1,25 +1,12 @@
-// The title menu.
+// The title menu: its entry steps and key blocks.
 #pragma once
 
-struct TTitleObject {
-  float Width = 0;  // base size of the title lettering
-  float Height = 0;
-  int TitlePulseDir = 0;  // 1 growing, 0 shrinking
-  float TitlePulseScale = 0;
-  int MenuIndex = 0;        // 0 play, 1 records, 2 exit
-  bool KeyPressed = false;  // key lock
-  float KeyTimer = 0;
-
-  // Per frame while the title is shown: the pulse, then the key lock.
-  void Proceed(float DelTime);
-  // Swells and shrinks the title between 0.95 and 1.2 of its base size.
-  void PulseTitle(float DelTime);
-  // Chooses entry idx, wrapping out-of-range values, and puts the bar behind it.
-  void SetMenuPos(int idx);
-};
+namespace brumvik {
 
 // The screen's entry steps and key blocks, for the table of screens.
 void EnterTitle();
 void TitleKeyDown(int Key);
 void TitleKeyPress(char16_t Key);
 void TitleKeyUp(int Key);
+
+}  // namespace brumvik

@@ -46,11 +46,13 @@
 #include <sstream>
 #include <string>
 
-#include "game/headless_game.h"
-#include "game/printable.h"
+#include "app/headless_game.h"
+#include "app/printable.h"
 #include "platform/audio/wave_file.h"
 #include "platform/font.h"
 #include "platform/keys.h"
+
+using namespace brumvik;
 
 namespace {
 

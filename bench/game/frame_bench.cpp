@@ -10,13 +10,15 @@
 #include <functional>
 #include <vector>
 
-#include "game/constants.h"
-#include "game/headless_game.h"
-#include "game/my_game.h"
+#include "app/headless_game.h"
+#include "core/constants.h"
+#include "core/my_game.h"
 #include "platform/assets.h"
 #include "platform/font.h"
 #include "platform/headless.h"
 #include "platform/material_library.h"
+
+using namespace brumvik;
 
 namespace {
 

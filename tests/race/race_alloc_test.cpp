@@ -8,10 +8,12 @@
 #include <new>
 #include <vector>
 
-#include "game/constants.h"
-#include "game/headless_game.h"
-#include "game/my_game.h"
-#include "race/bonuses.h"
+#include "app/headless_game.h"
+#include "core/constants.h"
+#include "core/my_game.h"
+#include "race/race.h"
+
+using namespace brumvik;
 
 namespace {
 std::atomic<bool> counting{false};
@@ -69,7 +71,8 @@ TEST(RaceAllocations, NoneInABusyDrivingFrame) {
       if (Game.PlayMode != _pmPlay) ADD_FAILURE() << "left driving at frame " << frame;
       for (size_t i = 0; i < g.form().BonusDummy->child_count(); ++i)
         seen.bonuses_made += static_cast<const TBonus*>(g.form().BonusDummy->child(i))->Fase == 0;
-      seen.rocks_placed += p.LastGeneratedRock != rock || (rock_free && p.Rocks[rock > 0 ? rock : 1]);
+      seen.rocks_placed +=
+          p.LastGeneratedRock != rock || (rock_free && p.Rocks[rock > 0 ? rock : 1]);
       seen.houses_placed += p.LastGeneratedDomik != house || (house_free && p.Domiki[house]);
       seen.jumps += p.JumpX < jump_x;  // a new jump starts low
       seen.caught += p.BonusesCollected != collected;

@@ -7,13 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "game/constants.h"
-#include "game/headless_game.h"
-#include "game/my_game.h"
+#include "app/headless_game.h"
+#include "core/constants.h"
+#include "core/my_game.h"
 #include "platform/audio/wave_list.h"
 #include "platform/material_library.h"
 
 namespace race_test {
+
+using namespace brumvik;
 
 // 0.016 s frames: 0.02 and 0.05 land exactly on the one-second blink boundary.
 constexpr double kFrame = 0.016;

@@ -2,8 +2,10 @@
 // the pause and its menu, a won level and the next one.
 #include <cmath>
 
-#include "race/bonuses.h"
+#include "race/race.h"
 #include "tests/race/race_fixture.h"
+
+using namespace brumvik;
 
 namespace race_test {
 namespace {
@@ -149,7 +151,7 @@ TEST_F(Crash, ThreeCrashesHideTheIconsRightToLeftAndAnEarnedLifeComesBack) {
   g_.KeyDown(VK_SPACE);
   DriveIn();
   // An earned life shows its icon again; the next crash takes that one.
-  f().AddLife();
+  AddLife();
   EXPECT_EQ(Game.Lifes, 3);
   EXPECT_TRUE(f().LifeIcon(3)->visible);
   crash();

@@ -1,10 +1,13 @@
 // The race frame by frame: set-up, drive-in, distance and score, road, roadside, car and jump,
 // collisions, rocks and bonuses.
+#include "race/race.h"
+
 #include <algorithm>
 #include <cmath>
 
-#include "race/bonuses.h"
 #include "tests/race/race_fixture.h"
+
+using namespace brumvik;
 
 namespace race_test {
 namespace {

@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "game/constants.h"
-#include "game/headless_game.h"
-#include "game/my_game.h"
+#include "app/headless_game.h"
+#include "core/constants.h"
+#include "core/my_game.h"
+
+using namespace brumvik;
 
 namespace {
 

@@ -3,11 +3,13 @@
 
 #include <cmath>
 
-#include "game/constants.h"
-#include "game/headless_game.h"
-#include "game/my_game.h"
+#include "app/headless_game.h"
+#include "core/constants.h"
+#include "core/my_game.h"
 #include "platform/audio/wave_player.h"
 #include "platform/material_library.h"
+
+using namespace brumvik;
 
 namespace {
 

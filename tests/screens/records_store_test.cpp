@@ -8,9 +8,11 @@
 #include <sstream>
 #include <string>
 
-#include "game/headless_game.h"
-#include "game/my_game.h"
+#include "app/headless_game.h"
+#include "core/my_game.h"
 #include "platform/store.h"
+
+using namespace brumvik;
 
 namespace {
 

@@ -1,0 +1,59 @@
+#include "app/command_line.h"
+
+#include <string_view>
+
+namespace brumvik {
+
+namespace {
+
+std::string ProgramName(const char* argv0) {
+  const std::string_view path = argv0 && *argv0 ? argv0 : "brumvik";
+  const size_t slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string Help(const std::string& name) {
+  return "Usage: " + name +
+         " [OPTION]\n"
+         "Brumvik!: a side-scrolling car arcade. Drive along the road, jump over the rocks,\n"
+         "catch the fruit and reach the finish flag of every level before three lives are gone.\n"
+         "\n"
+         "  --help     display this help and exit\n"
+         "  --version  output version information and exit\n"
+         "\n"
+         "Keys: Up, Space or the left mouse button jump; Right or the right mouse button drive\n"
+         "faster; Left brakes; Esc pauses. Menus use the arrows, Enter and Space.\n"
+         "F11 or Alt+Enter switch between the window and fullscreen.\n"
+         "A gamepad works too: the d-pad or the left stick for the arrows, A to jump and choose,\n"
+         "B to go back, Start to pause, the right trigger to drive faster, the left to brake.\n"
+         "\n"
+         "The nine best scores are kept in $XDG_DATA_HOME/brumvik/registry.toml\n"
+         "(~/.local/share/brumvik/registry.toml when XDG_DATA_HOME is not set).\n";
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(int argc, const char* const* argv) {
+  const std::string name = ProgramName(argc > 0 ? argv[0] : nullptr);
+  const std::string try_help = "Try '" + name + " --help' for more information.\n";
+  CommandLine result;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help") {
+      return {CommandLine::kHelp, Help(name), 0};
+    } else if (arg == "--version") {
+      result = {CommandLine::kVersion, name + " (Brumvik!) " BRUMVIK_VERSION "\n", 0};
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      const std::string what = arg.size() > 2 && arg[1] == '-'
+                                   ? "unrecognized option '" + std::string(arg) + "'"
+                                   : "invalid option -- '" + std::string(arg.substr(1)) + "'";
+      return {CommandLine::kBadUsage, name + ": " + what + "\n" + try_help, 2};
+    } else {
+      return {CommandLine::kBadUsage,
+              name + ": extra operand '" + std::string(arg) + "'\n" + try_help, 2};
+    }
+  }
+  return result;
+}
+
+}  // namespace brumvik

@@ -1,0 +1,143 @@
+#include "app/headless_game.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "core/my_game.h"
+#include "platform/assets.h"
+#include "platform/audio/clip_bank.h"
+#include "platform/font.h"
+#include "platform/random.h"
+#include "screens/records.h"
+
+namespace brumvik {
+
+namespace {
+[[noreturn]] void Die(const std::string& error) {
+  platform::Report(error);
+  std::exit(1);
+}
+}  // namespace
+
+const platform::Assets& HeadlessGame::SharedAssets() {
+  static const std::unique_ptr<platform::Assets> assets = [] {
+    auto loaded = platform::LoadAssets(BRUMVIK_ASSETS_DIR, "scene.txt");
+    if (!loaded) Die(loaded.message());
+    std::unique_ptr<platform::Assets> assets = std::move(*loaded);
+    assets->WaitUntilLoaded();
+    if (!assets->LoadStatus()) Die(assets->LoadStatus().message());
+    return assets;
+  }();
+  return *assets;
+}
+
+std::shared_ptr<const platform::ClipBank> HeadlessGame::SharedClips() {
+  static const std::shared_ptr<const platform::ClipBank> clips = [] {
+    auto bank = std::make_shared<platform::ClipBank>(SharedAssets().waves);
+    bank->WaitUntilDone();
+    if (!bank->Errors().empty()) Die(bank->Errors().front());
+    return bank;
+  }();
+  return clips;
+}
+
+namespace {
+// A folder of its own for a game's high-score file.
+std::string OwnStoreDir() {
+  static int count = 0;
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() /
+      ("brumvik-game-" + std::to_string(getpid()) + "-" + std::to_string(count++));
+  std::filesystem::remove_all(dir);
+  return dir.string();
+}
+}  // namespace
+
+HeadlessGame::HeadlessGame(int screen_width, int screen_height, uint64_t seed,
+                           std::string store_path)
+    : own_store_dir_(store_path.empty() ? OwnStoreDir() : std::string()),
+      host_(SharedAssets().description.window.width, SharedAssets().description.window.height,
+            screen_width, screen_height),
+      sound_(SharedClips()) {
+  sound_.SetPlayLog(&played_);
+  ResetGlobals();
+  RecordsStorePath = store_path.empty() ? own_store_dir_ + "/registry.toml" : store_path;
+  auto form = TForm1::Create(host_, SharedAssets(), &sound_);
+  if (!form) Die(form.message());
+  form_ = std::move(*form);
+  app_ = std::make_unique<Application>(*form_);
+  host_.Attach(app_.get());
+  form_->FormCreate();
+  platform::SeedRandom(seed);
+}
+
+HeadlessGame::~HeadlessGame() {
+  host_.Attach(nullptr);
+  sound_.SetPlayLog(nullptr);
+  if (!own_store_dir_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(own_store_dir_, ignored);
+  }
+}
+
+const std::vector<int>& HeadlessGame::TakePlayed() {
+  played_taken_.swap(played_);
+  played_.clear();
+  return played_taken_;
+}
+
+void HeadlessGame::Frame(double seconds) {
+  GameFrame(seconds);
+  MixToClock();
+}
+
+void HeadlessGame::MixToClock() {
+  // The sound runs on real time, not on the game's clamped step.
+  const int64_t due = std::llround(app_->Clock() * platform::WavePlayer::kRate) - mixed_frames_;
+  if (due <= 0) return;
+  mix_buffer_.resize(static_cast<size_t>(due) * 2);
+  sound_.Mix(mix_buffer_.data(), static_cast<int>(due));
+  mixed_frames_ += due;
+  if (recording_) audio_.insert(audio_.end(), mix_buffer_.begin(), mix_buffer_.end());
+}
+
+void HeadlessGame::Frames(int count, double seconds) {
+  for (int i = 0; i < count; ++i) Frame(seconds);
+}
+
+void HeadlessGame::Type(std::string_view utf8) {
+  for (size_t i = 0; i < utf8.size();) {
+    const char32_t c = platform::NextChar(utf8, &i);
+    if (c <= 0xFFFF) Char(static_cast<char16_t>(c));
+  }
+}
+
+platform::Canvas& HeadlessGame::CanvasForViewer() {
+  const TViewer& v = form_->GLSceneViewer1;
+  if (!canvas_ || canvas_->width() != v.Width || canvas_->height() != v.Height) {
+    canvas_ = std::make_unique<platform::Canvas>(v.Width, v.Height, SharedAssets());
+  }
+  return *canvas_;
+}
+
+void HeadlessGame::Draw() { CanvasForViewer().Draw(*form_->GLScene1); }
+
+std::vector<uint8_t> HeadlessGame::Render() {
+  platform::Canvas& canvas = CanvasForViewer();
+  canvas.Draw(*form_->GLScene1);
+  return canvas.Pixels();
+}
+
+platform::Status HeadlessGame::Shot(const std::string& path) {
+  platform::Canvas& canvas = CanvasForViewer();
+  if (!canvas.status()) return canvas.status();
+  canvas.Draw(*form_->GLScene1);
+  return canvas.SavePng(path);
+}
+
+}  // namespace brumvik

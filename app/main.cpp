@@ -1,0 +1,66 @@
+// Brumvik!: opens the window at once, loads the pictures and sounds behind it and runs until
+// the window closes.
+#include <memory>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+#include "app/application.h"
+#include "app/command_line.h"
+#include "core/form.h"
+#include "platform/assets.h"
+#include "platform/audio/clip_bank.h"
+#include "platform/audio/wave_player.h"
+#include "platform/data_dir.h"
+#include "platform/sdl_window.h"
+#include "platform/status.h"
+
+namespace brumvik {
+namespace {
+
+int Fail(const std::string& message) {
+  platform::Report(message);
+  return 1;
+}
+
+int Main(int argc, char** argv) {
+  const CommandLine command = ParseCommandLine(argc, argv);
+  if (command.action != CommandLine::kRun) {
+    std::fputs(command.text.c_str(), command.exit_status == 0 ? stdout : stderr);
+    return command.exit_status;
+  }
+#ifdef __GLIBC__
+  // Pictures and clips pass through large buffers that are freed once they are textures or
+  // converted. A fixed threshold keeps every such buffer in its own mapping, handed back to the
+  // system when freed, instead of glibc raising the threshold and keeping them in its heap.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+  const platform::Result<std::string> data_dir = platform::GameDataDir();
+  if (!data_dir) return Fail(data_dir.message());
+  auto loaded = platform::LoadAssets(*data_dir, "scene.txt", platform::Decode::kLater);
+  if (!loaded) return Fail(loaded.message());
+  const std::unique_ptr<platform::Assets> assets = std::move(*loaded);
+  const auto clips =
+      std::make_shared<platform::ClipBank>(assets->waves, platform::ClipBank::Start::kLater);
+  platform::WavePlayer sound(clips);
+  platform::SdlWindow window;
+  if (const platform::Status opened = window.Create(*assets); !opened)
+    return Fail(opened.message());
+  // The window has shown its first frame: the pictures and clips decode behind it.
+  assets->StartDecoding(8 << 20);  // the window frees pixels as it makes textures
+  clips->StartLoading();
+  // Without a sound device the game plays on, silently, and says so in one line.
+  if (const platform::Status opened = sound.OpenDevice(); !opened)
+    platform::Report(opened.message());
+  auto form = TForm1::Create(window, *assets, &sound);
+  if (!form) return Fail(form.message());
+  (*form)->FormCreate();
+  Application app(**form);
+  if (const platform::Status ran = window.Run(app); !ran) return Fail(ran.message());
+  return 0;
+}
+
+}  // namespace
+}  // namespace brumvik
+
+int main(int argc, char** argv) { return brumvik::Main(argc, argv); }

@@ -1,0 +1,302 @@
+#include "app/printable.h"
+
+#include <charconv>
+#include <functional>
+#include <map>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "app/headless_game.h"
+#include "core/form.h"
+#include "core/my_game.h"
+#include "platform/audio/wave_list.h"
+#include "platform/material_library.h"
+#include "platform/scene.h"
+
+namespace brumvik {
+
+namespace printable {
+
+std::string Number(float value) {
+  char buffer[64];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+  return std::string(buffer, end);
+}
+
+std::string Number(int value) {
+  char buffer[16];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+  return std::string(buffer, end);
+}
+
+std::string Quote(std::string_view utf8) {
+  std::string out = "\"";
+  for (const char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20 || byte == 0x7F) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      out += "\\u00";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  return out + '"';
+}
+
+namespace {
+
+// How each kind of value reads.
+std::string Format(int value) { return Number(value); }
+std::string Format(float value) { return Number(value); }
+std::string Format(bool value) { return value ? "1" : "0"; }
+std::string Format(const std::string& value) { return Quote(value); }
+std::string Format(const platform::Node* node) { return node ? node->name() : "none"; }
+
+template <class Enum, size_t N>
+std::string EnumName(Enum value, const char* const (&names)[N]) {
+  const auto i = static_cast<size_t>(value);
+  return i < N ? names[i] : Number(static_cast<int>(value));
+}
+
+std::string Format(TMyGameMode value) {
+  static const char* const kNames[] = {"_gmNone",   "_gmAsk",  "_gmTalmoren", "_gmTitle",
+                                       "_gmSelect", "_gmPlay", "_gmRecords",  "_gmEnterName"};
+  return EnumName(value, kNames);
+}
+
+std::string Format(TMyPlayMode value) {
+  static const char* const kNames[] = {"_pmNone", "_pmPlay", "_pmPause",
+                                       "_pmDead", "_pmWon",  "_pmAppear"};
+  return EnumName(value, kNames);
+}
+
+class Table;
+
+// The fields of each record; adding a field to a record is one FIELD line here.
+void Fields(Table& t, const std::string& p, const TMyGame& o);
+void Fields(Table& t, const std::string& p, const TRecordItem& o);
+void Fields(Table& t, const std::string& p, const TRecordsObject& o);
+void Fields(Table& t, const std::string& p, const TTitleObject& o);
+void Fields(Table& t, const std::string& p, const TSelectObject& o);
+void Fields(Table& t, const std::string& p, const TCollisionCircle& o);
+void Fields(Table& t, const std::string& p, const TBonusCloud& o);
+void Fields(Table& t, const std::string& p, const TPlayObject& o);
+void Fields(Table& t, const std::string& p, const TEnterNameObject& o);
+void Fields(Table& t, const std::string& p, const TCloud& o);
+void Fields(Table& t, const std::string& p, const TCloudObjects& o);
+void Fields(Table& t, const std::string& p, const TAsk& o);
+
+// Path to the text of the value there now. Records add their fields under "path.", arrays
+// each element under "path[i]".
+class Table {
+ public:
+  template <class T>
+  void Add(const std::string& path, const T& value) {
+    if constexpr (std::is_array_v<T>) {
+      for (size_t i = 0; i < std::extent_v<T>; ++i)
+        Add(path + "[" + std::to_string(i) + "]", value[i]);
+    } else if constexpr (std::is_class_v<T> && !std::is_same_v<T, std::string>) {
+      Fields(*this, path + ".", value);
+    } else {
+      entries_.emplace(path, [&value] { return Format(value); });
+    }
+  }
+
+  const std::function<std::string()>* Find(std::string_view path) const {
+    const auto it = entries_.find(path);
+    return it == entries_.end() ? nullptr : &it->second;
+  }
+
+ private:
+  std::map<std::string, std::function<std::string()>, std::less<>> entries_;
+};
+
+#define FIELD(name) t.Add(p + #name, o.name);
+
+void Fields(Table& t, const std::string& p, const TMyGame& o) {
+  FIELD(GameMode)
+  FIELD(GameModeTimer)
+  FIELD(GameModeState)
+  FIELD(PlayMode)
+  FIELD(Score)
+  FIELD(Level)
+  FIELD(Lifes)
+  FIELD(RecordsObject)
+  FIELD(TitleObject)
+  FIELD(SelectObject)
+  FIELD(PlayObject)
+  FIELD(EnterNameObject)
+  FIELD(CloudObjects)
+  FIELD(Ask)
+}
+
+void Fields(Table& t, const std::string& p, const TRecordItem& o) {
+  FIELD(Name)
+  FIELD(Score)
+}
+
+void Fields(Table& t, const std::string& p, const TRecordsObject& o) {
+  FIELD(RecordsTable)
+  FIELD(LastRecordIndex)
+}
+
+void Fields(Table& t, const std::string& p, const TTitleObject& o) {
+  FIELD(Width)
+  FIELD(Height)
+  FIELD(TitlePulseDir)
+  FIELD(TitlePulseScale)
+  FIELD(MenuIndex)
+  FIELD(KeyPressed)
+  FIELD(KeyTimer)
+}
+
+void Fields(Table& t, const std::string& p, const TSelectObject& o) {
+  FIELD(Width)
+  FIELD(Height)
+  FIELD(CarPulseDir)
+  FIELD(CarPulseScale)
+  FIELD(SelectIndex)
+  FIELD(KeyPressed)
+  FIELD(KeyTimer)
+}
+
+void Fields(Table& t, const std::string& p, const TCollisionCircle& o) {
+  FIELD(X)
+  FIELD(Y)
+  FIELD(Radius)
+}
+
+void Fields(Table& t, const std::string& p, const TBonusCloud& o) {
+  FIELD(DistToNextChain)
+  FIELD(DistToNext)
+  FIELD(ToMake)
+}
+
+void Fields(Table& t, const std::string& p, const TPlayObject& o) {
+  FIELD(PauseMenuIndex)
+  FIELD(inJump)
+  FIELD(OriginYCoord)
+  FIELD(OriginXCoord)
+  FIELD(OriginSpeed)
+  FIELD(CurrentSpeed)
+  FIELD(JumpX)
+  FIELD(Domiki)
+  FIELD(Rocks)
+  FIELD(RocksCollisionCircle)
+  FIELD(CarCollisionCircles)
+  FIELD(LastGeneratedRock)
+  FIELD(TimeToGenerateRock)
+  FIELD(LastGeneratedDomik)
+  FIELD(DistToGenerateDomik)
+  FIELD(DistancePassed)
+  FIELD(DistanceToPass)
+  FIELD(DeathTimer)
+  FIELD(DeadMusicTimer)
+  FIELD(BonusCloud)
+  FIELD(BonusesCollected)
+}
+
+void Fields(Table& t, const std::string& p, const TEnterNameObject& o) {
+  FIELD(KeyPressed)
+  FIELD(KeyTimer)
+  FIELD(AlphabetString)
+  FIELD(SelectX)
+  FIELD(SelectY)
+  FIELD(Name)
+}
+
+void Fields(Table& t, const std::string& p, const TCloud& o) {
+  FIELD(CloudSprite)
+  FIELD(Speed)
+}
+
+void Fields(Table& t, const std::string& p, const TCloudObjects& o) { FIELD(Clouds) }
+
+void Fields(Table& t, const std::string& p, const TAsk& o) { FIELD(AskMenuIndex) }
+
+#undef FIELD
+
+const Table& TheTable() {
+  static const Table table = [] {
+    Table t;
+    t.Add("Game", Game);
+#define GAME_GLOBAL(type, name, initial) t.Add(#name, name);
+    GAME_GLOBALS(GAME_GLOBAL)
+#undef GAME_GLOBAL
+    return t;
+  }();
+  return table;
+}
+
+const platform::Node* FindNode(const platform::Node& node, std::string_view name) {
+  if (!name.empty() && node.name() == name) return &node;  // the root has no name
+  for (size_t i = 0; i < node.child_count(); ++i)
+    if (const platform::Node* found = FindNode(*node.child(i), name)) return found;
+  return nullptr;
+}
+
+std::string NodeLine(const platform::Node& node) {
+  std::string line =
+      node.name() + " shown=" + Format(node.IsShown()) + " visible=" + Format(node.visible);
+  const auto x_y = [&] {
+    line += " x=" + Number(node.position.x) + " y=" + Number(node.position.y);
+  };
+  if (node.kind() == platform::NodeKind::Sprite) {
+    const auto& s = static_cast<const platform::Sprite&>(node);
+    x_y();
+    line += " width=" + Number(s.width) + " height=" + Number(s.height) +
+            " rotation=" + Number(s.rotation) +
+            " material=" + (s.material ? s.material->name : std::string("none"));
+  } else if (node.kind() == platform::NodeKind::Text) {
+    x_y();
+    line += " text=" + Quote(static_cast<const platform::Text&>(node).text);
+  }
+  return line;
+}
+
+// The clip names joined by commas.
+template <class Clips>
+std::string ClipList(const platform::WaveList& waves, const Clips& clips) {
+  std::string list;
+  for (const int clip : clips) {
+    if (!list.empty()) list += ',';
+    list += waves.Name(clip);
+  }
+  return list;
+}
+
+}  // namespace
+
+std::optional<std::string> Print(HeadlessGame& game, std::string_view name) {
+  const platform::WaveList& waves = game.form().Waves;
+  if (name == "played") {
+    return "played=" + ClipList(waves, game.TakePlayed());
+  }
+  if (name == "music") {
+    std::vector<int> sounding;
+    for (int clip = 0; clip < waves.Count(); ++clip)
+      if (waves.Looped(clip) && game.sound().SoundingInstances(clip) > 0) sounding.push_back(clip);
+    return "music=" + ClipList(waves, sounding);
+  }
+  if (const auto* value = TheTable().Find(name)) {
+    return std::string(name) + "=" + (*value)();
+  }
+  if (const platform::Node* node = FindNode(*game.form().GLScene1, name)) {
+    return NodeLine(*node);
+  }
+  return std::nullopt;
+}
+
+}  // namespace printable
+
+}  // namespace brumvik

@@ -1,0 +1,53 @@
+// The table of screens.
+#include "app/screen_table.h"
+
+#include "race/race.h"
+#include "screens/ask.h"
+#include "screens/enter_name.h"
+#include "screens/records.h"
+#include "screens/select.h"
+#include "screens/splash.h"
+#include "screens/title.h"
+
+namespace brumvik {
+
+// clang-format off
+const TScreen kScreens[7] = {
+    {&TForm1::SceneAsk, _gmAsk, nullptr,
+     EnterAsk,
+     nullptr,
+     AskKeyDown, AskKeyPress, nullptr},
+    {&TForm1::SceneTalmoren, _gmTalmoren, nullptr,
+     EnterTalmoren,
+     [](float) { ProceedTalmoren(); },  // reads DTime itself
+     nullptr, nullptr, nullptr},
+    {&TForm1::SceneTitle, _gmTitle, "menu",
+     EnterTitle,
+     [](float DelTime) {
+       Game.TitleObject.Proceed(DelTime);
+       Game.CloudObjects.ProceedClouds(DelTime);
+     },
+     TitleKeyDown, TitleKeyPress, TitleKeyUp},
+    {&TForm1::SceneSelect, _gmSelect, "select",
+     EnterSelect,
+     [](float DelTime) { Game.SelectObject.Proceed(DelTime); },
+     SelectKeyDown, SelectKeyPress, nullptr},
+    {&TForm1::ScenePlay, _gmPlay, "game",
+     EnterPlay,
+     [](float DelTime) {
+       Game.CloudObjects.ProceedClouds(DelTime);
+       Game.PlayObject.ProceedAllMoving(DelTime);
+     },
+     PlayKeyDown, PlayKeyPress, nullptr},
+    {&TForm1::SceneRecords, _gmRecords, "records",
+     EnterRecords,
+     nullptr,
+     nullptr, RecordsKeyPress, nullptr},
+    {&TForm1::SceneEnterName, _gmEnterName, "enternameMusic",
+     EnterEnterName,
+     [](float DelTime) { Game.EnterNameObject.Proceed(DelTime); },
+     EnterNameKeyDown, EnterNameKeyPress, EnterNameKeyUp},
+};
+// clang-format on
+
+}  // namespace brumvik

@@ -1,0 +1,22 @@
+// The table of screens and the order in which their key blocks see a key. Adding a screen is
+// one row here and one file under screens/.
+#pragma once
+
+#include "core/screen.h"
+
+namespace brumvik {
+
+// In the order SetScene matches the root it is given.
+extern const TScreen kScreens[7];
+
+// The order in which the screens' blocks see a key event. A block that switches screens
+// changes what the later blocks of the same event see: the title lists the records screen
+// before itself, so the key that leaves the records table does not act on the title too.
+inline constexpr TMyGameMode kKeyDownOrder[] = {_gmTitle, _gmSelect,   _gmPlay,   _gmEnterName,
+                                                _gmAsk,   _gmTalmoren, _gmRecords};
+inline constexpr TMyGameMode kKeyPressOrder[] = {_gmRecords,   _gmAsk,  _gmSelect,  _gmTitle,
+                                                 _gmEnterName, _gmPlay, _gmTalmoren};
+inline constexpr TMyGameMode kKeyUpOrder[] = {_gmTitle,    _gmEnterName, _gmAsk,    _gmSelect,
+                                              _gmTalmoren, _gmPlay,      _gmRecords};
+
+}  // namespace brumvik

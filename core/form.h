@@ -1,0 +1,99 @@
+// The main window object: owns the scene tree and reaches the pictures, the font and the
+// sounds; every named node is one of its fields. Its operations are the sound requests; the
+// handlers that drive it are the application's (app/handlers.h).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/form_nodes.h"
+#include "platform/scene.h"
+#include "platform/status.h"
+
+namespace platform {
+class Assets;
+class Font;
+class Host;
+class MaterialLibrary;
+class WaveList;
+class WavePlayer;
+}  // namespace platform
+
+namespace brumvik {
+
+class TBonus;
+
+// The viewer: the size every layout formula uses, fixed at start-up.
+struct TViewer {
+  int Width = 0;
+  int Height = 0;
+  bool Invalidated = false;
+  void Invalidate() { Invalidated = true; }
+};
+
+class TForm1 {
+ public:
+  // Builds the scene tree from the assets and binds every named node to its field. Fails with
+  // a message naming the node when a name is missing, doubled or of the wrong kind. sound may
+  // be null: the game then runs silent. Sets Form1.
+  static platform::Result<std::unique_ptr<TForm1>> Create(platform::Host& window,
+                                                          const platform::Assets& assets,
+                                                          platform::WavePlayer* sound);
+  ~TForm1();  // clears Form1 when it is this form
+
+  // The creation handler: seeds the random generator from the clock.
+  void FormCreate();
+  // Sound effects and music by name (sound.cpp).
+  void SoundPlay(std::string_view name);
+  void MusicPlay(std::string_view name);
+  void MusicStop(std::string_view name);
+
+  bool Active() const;
+  void Close();
+  // The window's outer height (FH): the drawable area plus the frame's borders where the
+  // window manager reports them.
+  int Height() const;
+
+  // The numbered families, found by name under their groups once, when the window is made:
+  // Rock1..3 under PlayRockDummy, Domiki1..6 under PlayBackDummy, Life1..3 under PlayHUDDummy.
+  // nullptr for a number outside the family.
+  platform::Sprite* RockSprite(int i) const { return 1 <= i && i <= 3 ? rocks_[i - 1] : nullptr; }
+  platform::Sprite* DomikSprite(int i) const { return 1 <= i && i <= 6 ? domiki_[i - 1] : nullptr; }
+  platform::Sprite* LifeIcon(int n) const { return 1 <= n && n <= 3 ? lives_[n - 1] : nullptr; }
+
+  platform::Host& Window;
+  std::unique_ptr<platform::Group> GLScene1;  // the scene root
+  TViewer GLSceneViewer1;
+  const platform::MaterialLibrary& GLMaterialLibrary1;
+  const platform::Font& WinFont;
+  const platform::WaveList& Waves;
+  platform::WavePlayer* DXSound1;  // null: no sound output
+
+#define FORM1_FIELD(name) platform::Group* name = nullptr;
+  FORM1_GROUPS(FORM1_FIELD)
+#undef FORM1_FIELD
+#define FORM1_FIELD(name) platform::Sprite* name = nullptr;
+  FORM1_SPRITES(FORM1_FIELD)
+#undef FORM1_FIELD
+#define FORM1_FIELD(name) platform::Text* name = nullptr;
+  FORM1_TEXTS(FORM1_FIELD)
+#undef FORM1_FIELD
+
+  // Bonus sprites taken off the road, kept to serve as the next ones (race/bonuses.cpp).
+  std::vector<std::unique_ptr<TBonus>> SpareBonuses;
+
+ private:
+  TForm1(platform::Host& window, const platform::Assets& assets, platform::WavePlayer* sound);
+  platform::Status Bind();
+
+  platform::Sprite* rocks_[3] = {};
+  platform::Sprite* domiki_[6] = {};
+  platform::Sprite* lives_[3] = {};
+};
+
+// The main window; set by TForm1::Create, cleared when it is destroyed.
+extern TForm1* Form1;
+
+}  // namespace brumvik

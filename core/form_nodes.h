@@ -1,0 +1,42 @@
+// The named nodes of the scene that the game addresses directly, by kind. Each becomes a field
+// of TForm1 and is bound by name when the window is created. The numbered families Rock1..3,
+// Domiki1..6 and Life1..3 are found by name under their groups instead.
+#pragma once
+
+namespace brumvik {
+
+// clang-format off
+#define FORM1_GROUPS(X)                                                                        \
+  X(Camera) X(BKGround)                                                                        \
+  X(SceneTalmoren)                                                                             \
+  X(SceneClouds) X(CloudCube1) X(CloudCube2) X(CloudCube3) X(CloudCube4)                       \
+  X(SceneTitle) X(TitleBack) X(TitleFront) X(MenuDummy) X(MenuBarDummy) X(MenuItemsDummy)      \
+  X(SceneSelect) X(SelBackDummy) X(SelFrontDummy) X(ChooseDummy)                               \
+  X(ScenePlay) X(PlayGrassDummy) X(PlayBackDummy) X(FinishDummy) X(BonusDummy)                 \
+  X(PlayRockDummy) X(PlayCarDummy) X(CarBodyDummy) X(RearWheelDummy) X(ForwWheelDummy)         \
+  X(PlayForegroundDummy) X(DistanceDummy) X(DistFonDummy) X(DistCarDummy) X(PlayHUDDummy)      \
+  X(CollisionDummy) X(PauseDummy) X(PauseBarDummy) X(PauseMenuDummy)                           \
+  X(SceneRecords) X(RecordsBack) X(RecordsForeground)                                          \
+  X(SceneEnterName) X(NameSelDummy) X(NameOtherDummy)                                          \
+  X(SceneAsk) X(AskBarDummy) X(AskMenuDummy)
+
+#define FORM1_SPRITES(X)                                                                       \
+  X(Fennok) X(Glimstad)                                                                        \
+  X(Cloud1) X(Cloud2) X(Cloud3) X(Cloud4)                                                      \
+  X(House2) X(House1) X(Flower) X(GameTitle) X(Start) X(Guide) X(MenuBar)                      \
+  X(MenuPlay) X(MenuRecords) X(MenuExit)                                                       \
+  X(SelSlot1) X(SelSlot2) X(SelGreen) X(SelOrange) X(ChooseTitle)                              \
+  X(Grass) X(Road1) X(Road2) X(Finish) X(CarBody) X(RearWheel) X(ForwWheel)                    \
+  X(Distance) X(DistCar) X(AnyKey) X(LevelPassed)                                              \
+  X(Coll1) X(Coll2) X(Coll3) X(Coll4) X(Coll5) X(Coll6) X(Coll41) X(Coll51) X(Coll61)          \
+  X(PauseTitle) X(PauseBar) X(PausePlay) X(PauseExit)                                          \
+  X(RecordsTitle)                                                                              \
+  X(LetterSel) X(Alphabet) X(NewRecord)                                                        \
+  X(ChooseAsk) X(AskBar) X(AskWR) X(AskWOR)
+
+#define FORM1_TEXTS(X)                                                                         \
+  X(Version) X(LevelNum) X(HudScore) X(RecordNames) X(RecordNewName) X(RecordScores)          \
+  X(EnteredName)
+// clang-format on
+
+}  // namespace brumvik

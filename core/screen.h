@@ -1,0 +1,34 @@
+// A screen as the rest of the game sees it: one row of the table of screens. SetScene reads
+// which root and mode a screen has, what it does on entry and which music it starts; the frame
+// loop reads what runs each frame; the key handlers read each screen's key blocks. The table
+// itself is the application's (app/screen_table.cpp), installed before the first frame, so a
+// screen switches to another without knowing it.
+#pragma once
+
+#include <span>
+
+#include "core/form.h"
+#include "core/my_game.h"
+
+namespace brumvik {
+
+struct TScreen {
+  platform::Group* TForm1::*Root;  // the screen's root node
+  TMyGameMode Mode;
+  const char* Music;             // started last on entry; nullptr: whatever plays goes on
+  void (*Enter)();               // the screen's own entry steps, after the mode is set
+  void (*Frame)(float DelTime);  // once per active frame while shown
+  // The screen's key blocks; each runs only while its screen is the one shown.
+  void (*KeyDown)(int Key);
+  void (*KeyPress)(char16_t Key);
+  void (*KeyUp)(int Key);
+};
+
+// The table SetScene matches roots against, in its order; it must outlive the game.
+void InstallScreens(std::span<const TScreen> table);
+std::span<const TScreen> Screens();
+
+// The row of a screen mode; nullptr for _gmNone or a mode the table lacks.
+const TScreen* ScreenOf(TMyGameMode mode);
+
+}  // namespace brumvik

@@ -1,0 +1,83 @@
+// The state of a running race; its operations are race/'s, one file per topic.
+#pragma once
+
+#include "core/state/bonuses.h"
+
+namespace brumvik {
+
+// A circle carried by a sprite: offset of its centre from the sprite's centre, and radius.
+struct TCollisionCircle {
+  float X = 0;
+  float Y = 0;
+  float Radius = 0;
+};
+
+// Two circles meet when the squared distance of their centres is at most the sum of their
+// squared radii (not the square of the sum: the game's circles are that forgiving).
+inline bool CirclesMeet(float x1, float y1, float r1, float x2, float y2, float r2) {
+  const float dx = x1 - x2, dy = y1 - y2;
+  return dx * dx + dy * dy <= r1 * r1 + r2 * r2;
+}
+
+struct TPlayObject {
+  int PauseMenuIndex = 0;  // 0 continue, 1 leave the race
+  bool inJump = false;
+  float OriginYCoord = 0;  // the car's resting y: base line of the jump and of the crash fall
+  float OriginXCoord = 0;  // the car's home x
+  float OriginSpeed = 0;   // road speed of the level, pixels per second
+  float CurrentSpeed = 0;  // road speed now
+  float JumpX = 0;         // parameter of the jump and of the crash fall
+  bool Domiki[7] = {};     // roadside sprite Domiki1..6 in use (index 0 unused)
+  bool Rocks[4] = {};      // rock sprite Rock1..3 on the road (index 0 unused)
+  TCollisionCircle RocksCollisionCircle[2];
+  TCollisionCircle CarCollisionCircles[3];
+  int LastGeneratedRock = 0;
+  float TimeToGenerateRock = 0;  // seconds until the next rock may come
+  int LastGeneratedDomik = 0;
+  float DistToGenerateDomik = 0;  // road pixels until the next roadside item; 0: none due
+  float DistancePassed = 0;       // road pixels driven in this level
+  float DistanceToPass = 0;       // length of this level
+  float DeathTimer = 0;           // the crash blink, seconds
+  float DeadMusicTimer = 0;       // from the prompt to the music after a crash, seconds
+  TBonusCloud BonusCloud;
+  int BonusesCollected = 0;  // towards the extra life of every hundredth
+
+  // The race driver, once per frame (race/driver.cpp).
+  void ProceedAllMoving(float DelTime);
+
+  // The car (race/car.cpp).
+  void CorrectWheels();
+  void PutCar(float x, float y);
+  // Dresses the chosen car and puts it at x on its line above the road (the orange car rides
+  // higher); that place becomes its home and resting line.
+  void PlaceCarAtHome(float x);
+  // Both wheels turn with the road.
+  void SpinWheels(float DelTime);
+  void ProceedCar(float DelTime);
+  void Jump();
+
+  // Collisions (race/collisions.cpp). CheckRockCollisions: -1, or the rock hit, 1..3.
+  void InitCarCollisionCircles();
+  int CheckRockCollisions() const;
+  void ShowCollisions() const;
+
+  // Lives and pause (race/lives.cpp).
+  void DecLife();
+  void Pause(bool isPause);
+
+  // Road and roadside (race/road.cpp). GenerateDomik: the slot used, 1..6, or -1.
+  void ProceedRoad(float DelTime);
+  void InitDomiki();
+  int GenerateDomik();
+  void ProceedDomiki(float DelTime);
+
+  // Rocks (race/rocks.cpp). GenerateRock: the slot used, 1..3, or -1.
+  void InitRocks();
+  int GenerateRock();
+  void ProceedRocks(float DelTime);
+
+  // Bonuses (race/bonuses.cpp).
+  void DoBonusCollisions();
+};
+
+}  // namespace brumvik

@@ -1,0 +1,29 @@
+// What the race gives the rest of the game: its screen's entry steps and key blocks for the
+// table of screens, the held controls the frame loop polls, and the race's own helpers.
+#pragma once
+
+#include <string>
+
+namespace brumvik {
+
+// The race screen's entry steps and key blocks (setup.cpp and race_keys.cpp).
+void EnterPlay();
+void PlayKeyDown(int Key);
+void PlayKeyPress(char16_t Key);
+// The held race controls, once a frame while driving: jump, forward, drift back, brake
+// (controls.cpp).
+void PollRaceControls();
+
+// Dresses the car as car CarNum (0 green, 1 orange) and sizes it and its wheels (car.cpp).
+void SetCar(int CarNum);
+// A bonus life: 1000 points and, below three lives, a life (bonuses.cpp).
+void AddLife();
+// Takes every bonus off the road without touching the pacing: the race is being left.
+void RemoveAllBonuses();
+
+// Writes a number into a text line without allocating.
+void SetDecimal(std::string& text, int value);
+// Writes Game.Score into the score line.
+void ShowScore();
+
+}  // namespace brumvik

@@ -1,0 +1,39 @@
+// The program's command line.
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace brumvik;
+
+namespace {
+
+TEST(CommandLine, HelpVersionAndEverythingElse) {
+  const struct {
+    std::vector<const char*> args;
+    CommandLine::Action action;
+    int status;
+    const char* says;  // the start of what is printed
+  } cases[] = {
+      {{"/usr/bin/brumvik"}, CommandLine::kRun, 0, ""},
+      {{"brumvik", "--help"}, CommandLine::kHelp, 0, "Usage: brumvik [OPTION]\n"},
+      {{"/usr/games/brumvik", "--version"}, CommandLine::kVersion, 0, "brumvik (Brumvik!) 1."},
+      {{"brumvik", "--version", "--help"}, CommandLine::kHelp, 0, "Usage: "},
+      {{"brumvik", "--fullscreen"},
+       CommandLine::kBadUsage,
+       2,
+       "brumvik: unrecognized option '--fullscreen'\nTry 'brumvik --help' for more information.\n"},
+      {{"brumvik", "-x"}, CommandLine::kBadUsage, 2, "brumvik: invalid option -- 'x'\n"},
+      {{"brumvik", "level9"}, CommandLine::kBadUsage, 2, "brumvik: extra operand 'level9'\n"},
+      {{"brumvik", "--help=all"}, CommandLine::kBadUsage, 2, "brumvik: unrecognized option"},
+  };
+  for (const auto& c : cases) {
+    const CommandLine line = ParseCommandLine(static_cast<int>(c.args.size()), c.args.data());
+    EXPECT_EQ(line.action, c.action) << c.args.back();
+    EXPECT_EQ(line.exit_status, c.status) << c.args.back();
+    EXPECT_EQ(line.text.rfind(c.says, 0), 0u) << line.text;
+  }
+}
+
+}  // namespace

@@ -37,6 +37,8 @@ const TScreen kScreens[7] = {
      [](float DelTime) {
        Game.CloudObjects.ProceedClouds(DelTime);
        Game.PlayObject.ProceedAllMoving(DelTime);
+       // After the step, so a crash or finish in this frame already stops them.
+       if (Game.GameMode == _gmPlay && Game.PlayMode == _pmPlay) PollRaceControls();
      },
      PlayKeyDown, PlayKeyPress, nullptr},
     {&TForm1::SceneRecords, _gmRecords, "records",

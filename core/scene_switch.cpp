@@ -12,14 +12,6 @@ std::span<const TScreen> installed;
 
 void InstallScreens(std::span<const TScreen> table) { installed = table; }
 
-std::span<const TScreen> Screens() { return installed; }
-
-const TScreen* ScreenOf(TMyGameMode mode) {
-  for (const TScreen& s : installed)
-    if (s.Mode == mode) return &s;
-  return nullptr;
-}
-
 void ReturnToTitle() {
   Game.SetScene(Form1->SceneTitle);
   LockKeys(Game.TitleObject.KeyPressed, Game.TitleObject.KeyTimer, 0.2f);

@@ -26,9 +26,5 @@ struct TScreen {
 
 // The table SetScene matches roots against, in its order; it must outlive the game.
 void InstallScreens(std::span<const TScreen> table);
-std::span<const TScreen> Screens();
-
-// The row of a screen mode; nullptr for _gmNone or a mode the table lacks.
-const TScreen* ScreenOf(TMyGameMode mode);
 
 }  // namespace brumvik

@@ -99,8 +99,6 @@ void TRecordsObject::SaveRecordsTable() {
   Save(store);
 }
 
-bool TRecordsObject::isNewRecord(int Score) const { return Score > RecordsTable[8].Score; }
-
 void TRecordsObject::InsertNewRecord(int Score, const std::string& Name) {
   if (RecordsTable[8].Score >= Score) return;
   int i = 8;

@@ -21,8 +21,8 @@ struct TRecordsObject {
   void LoadRecordsTable();
   // Writes the whole table and the last entered name.
   void SaveRecordsTable();
-  // True when the score beats the ninth entry.
-  bool isNewRecord(int Score) const;
+  // True when the score beats the ninth entry (asked by the race when a game ends).
+  bool isNewRecord(int Score) const { return Score > RecordsTable[8].Score; }
   // Puts a new entry in its place (above equal scores), refreshes the columns and saves.
   void InsertNewRecord(int Score, const std::string& Name);
   // Rebuilds the three text columns, each line ending in line feed then carriage return.

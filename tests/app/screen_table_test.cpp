@@ -22,11 +22,9 @@ TEST(ScreenTable, EveryScreenOnceWithItsOwnRootAndEveryKeyOrderComplete) {
     EXPECT_TRUE(modes.insert(s.Mode).second) << int(s.Mode);
     EXPECT_TRUE(roots.insert(g.form().*s.Root).second) << int(s.Mode);
     EXPECT_NE(s.Enter, nullptr) << int(s.Mode);
-    EXPECT_EQ(ScreenOf(s.Mode), &s);
   }
   EXPECT_EQ(modes.size(), 7u);
   EXPECT_FALSE(modes.count(_gmNone));
-  EXPECT_EQ(ScreenOf(_gmNone), nullptr);
   // A screen missing from a handler's order would never see that kind of key.
   for (const auto& order :
        {std::set<TMyGameMode>(std::begin(kKeyDownOrder), std::end(kKeyDownOrder)),

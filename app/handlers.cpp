@@ -1,16 +1,39 @@
-// Start-up and the frame loop.
-#include <cmath>
-
+// The main window's handlers: start-up and the frame loop, and the key events, each running a
+// fixed list of blocks from the table of screens, each block guarded by the screen shown at the
+// moment it is reached.
 #include "app/handlers.h"
+
+#include <cmath>
+#include <span>
+
+#include "app/screen_table.h"
 #include "core/constants.h"
 #include "core/form.h"
 #include "core/my_game.h"
-#include "core/screen.h"
 #include "platform/host.h"
-#include "race/race.h"
 #include "screens/splash.h"
 
 namespace brumvik {
+
+namespace {
+
+// The row of the screen shown; nullptr before the first screen.
+const TScreen* Shown() {
+  for (const TScreen& s : kScreens)
+    if (s.Mode == Game.GameMode) return &s;
+  return nullptr;
+}
+
+template <class Block, class Key>
+void Route(Block TScreen::*block, Key key, std::span<const TMyGameMode> order) {
+  for (const TMyGameMode mode : order) {
+    if (Game.GameMode != mode) continue;
+    for (const TScreen& screen : kScreens)
+      if (screen.Mode == mode && screen.*block) (screen.*block)(key);
+  }
+}
+
+}  // namespace
 
 void GLCadencer1Progress(double deltaTime, double /*newTime*/) {
   TForm1& f = *Form1;
@@ -41,11 +64,7 @@ void GLCadencer1Progress(double deltaTime, double /*newTime*/) {
   if (!f.Active()) return;
 
   // The current screen's step.
-  if (const TScreen* screen = ScreenOf(Game.GameMode); screen && screen->Frame)
-    screen->Frame(DTime);
-
-  // Checked after the screen's step, so a crash or finish in this frame already stops it.
-  if (Game.GameMode == _gmPlay && Game.PlayMode == _pmPlay) PollRaceControls();
+  if (const TScreen* screen = Shown(); screen && screen->Frame) screen->Frame(DTime);
 
   f.GLSceneViewer1.Invalidate();
 }
@@ -74,5 +93,19 @@ void InitGame() {
     Game.SetScene(f.SceneTitle);
   }
 }
+
+void FormKeyDown(int Key) { Route(&TScreen::KeyDown, Key, kKeyDownOrder); }
+
+void FormKeyPress(char16_t Key) {
+  // Any screen: "1" fills the lives.
+  if (Key == u'1') {
+    Game.Lifes = 3;
+    for (int n = 1; n <= 3; ++n) Form1->LifeIcon(n)->visible = true;
+    Form1->SoundPlay("nameentered");
+  }
+  Route(&TScreen::KeyPress, Key, kKeyPressOrder);
+}
+
+void FormKeyUp(int Key) { Route(&TScreen::KeyUp, Key, kKeyUpOrder); }
 
 }  // namespace brumvik

@@ -82,7 +82,8 @@ std::string Format(TMyPlayMode value) {
 
 class Table;
 
-// The fields of each record; adding a field to a record is one FIELD line here.
+// The fields of each record: those with a field list (core/state/fields.h) print from it, the
+// race's record and its circles from the lines here.
 void Fields(Table& t, const std::string& p, const TMyGame& o);
 void Fields(Table& t, const std::string& p, const TRecordItem& o);
 void Fields(Table& t, const std::string& p, const TRecordsObject& o);
@@ -121,65 +122,31 @@ class Table {
   std::map<std::string, std::function<std::string()>, std::less<>> entries_;
 };
 
+#define LISTED_FIELD(type, name, initial) t.Add(p + #name, o.name);
+#define LISTED_RECORD(Record, LIST) \
+  void Fields(Table& t, const std::string& p, const Record& o) { LIST(LISTED_FIELD) }
+
+LISTED_RECORD(TMyGame, TMYGAME_FIELDS)
+LISTED_RECORD(TRecordItem, TRECORDITEM_FIELDS)
+LISTED_RECORD(TRecordsObject, TRECORDSOBJECT_FIELDS)
+LISTED_RECORD(TTitleObject, TTITLEOBJECT_FIELDS)
+LISTED_RECORD(TSelectObject, TSELECTOBJECT_FIELDS)
+LISTED_RECORD(TBonusCloud, TBONUSCLOUD_FIELDS)
+LISTED_RECORD(TEnterNameObject, TENTERNAMEOBJECT_FIELDS)
+LISTED_RECORD(TCloud, TCLOUD_FIELDS)
+LISTED_RECORD(TCloudObjects, TCLOUDOBJECTS_FIELDS)
+LISTED_RECORD(TAsk, TASK_FIELDS)
+
+#undef LISTED_RECORD
+#undef LISTED_FIELD
+
+// Adding a field to one of these records is one FIELD line here.
 #define FIELD(name) t.Add(p + #name, o.name);
-
-void Fields(Table& t, const std::string& p, const TMyGame& o) {
-  FIELD(GameMode)
-  FIELD(GameModeTimer)
-  FIELD(GameModeState)
-  FIELD(PlayMode)
-  FIELD(Score)
-  FIELD(Level)
-  FIELD(Lifes)
-  FIELD(RecordsObject)
-  FIELD(TitleObject)
-  FIELD(SelectObject)
-  FIELD(PlayObject)
-  FIELD(EnterNameObject)
-  FIELD(CloudObjects)
-  FIELD(Ask)
-}
-
-void Fields(Table& t, const std::string& p, const TRecordItem& o) {
-  FIELD(Name)
-  FIELD(Score)
-}
-
-void Fields(Table& t, const std::string& p, const TRecordsObject& o) {
-  FIELD(RecordsTable)
-  FIELD(LastRecordIndex)
-}
-
-void Fields(Table& t, const std::string& p, const TTitleObject& o) {
-  FIELD(Width)
-  FIELD(Height)
-  FIELD(TitlePulseDir)
-  FIELD(TitlePulseScale)
-  FIELD(MenuIndex)
-  FIELD(KeyPressed)
-  FIELD(KeyTimer)
-}
-
-void Fields(Table& t, const std::string& p, const TSelectObject& o) {
-  FIELD(Width)
-  FIELD(Height)
-  FIELD(CarPulseDir)
-  FIELD(CarPulseScale)
-  FIELD(SelectIndex)
-  FIELD(KeyPressed)
-  FIELD(KeyTimer)
-}
 
 void Fields(Table& t, const std::string& p, const TCollisionCircle& o) {
   FIELD(X)
   FIELD(Y)
   FIELD(Radius)
-}
-
-void Fields(Table& t, const std::string& p, const TBonusCloud& o) {
-  FIELD(DistToNextChain)
-  FIELD(DistToNext)
-  FIELD(ToMake)
 }
 
 void Fields(Table& t, const std::string& p, const TPlayObject& o) {
@@ -205,24 +172,6 @@ void Fields(Table& t, const std::string& p, const TPlayObject& o) {
   FIELD(BonusCloud)
   FIELD(BonusesCollected)
 }
-
-void Fields(Table& t, const std::string& p, const TEnterNameObject& o) {
-  FIELD(KeyPressed)
-  FIELD(KeyTimer)
-  FIELD(AlphabetString)
-  FIELD(SelectX)
-  FIELD(SelectY)
-  FIELD(Name)
-}
-
-void Fields(Table& t, const std::string& p, const TCloud& o) {
-  FIELD(CloudSprite)
-  FIELD(Speed)
-}
-
-void Fields(Table& t, const std::string& p, const TCloudObjects& o) { FIELD(Clouds) }
-
-void Fields(Table& t, const std::string& p, const TAsk& o) { FIELD(AskMenuIndex) }
 
 #undef FIELD
 

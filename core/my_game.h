@@ -6,6 +6,7 @@
 #include "core/state/ask.h"
 #include "core/state/clouds.h"
 #include "core/state/enter_name.h"
+#include "core/state/fields.h"
 #include "core/state/play_object.h"
 #include "core/state/records.h"
 #include "core/state/select.h"
@@ -39,21 +40,26 @@ enum TMyPlayMode : uint8_t {
   _pmAppear,
 };
 
+// clang-format off
+#define TMYGAME_FIELDS(X)                                            \
+  X(TMyGameMode, GameMode, _gmNone)                                  \
+  X(float, GameModeTimer, 0)  /* countdown of the current screen */  \
+  X(int, GameModeState, 0)    /* phase of the current screen */      \
+  X(TMyPlayMode, PlayMode, _pmNone)                                  \
+  X(int, Score, 0)                                                   \
+  X(int, Level, 0)                                                   \
+  X(int, Lifes, 0)                                                   \
+  X(TRecordsObject, RecordsObject, {})                               \
+  X(TTitleObject, TitleObject, {})                                   \
+  X(TSelectObject, SelectObject, {})                                 \
+  X(TPlayObject, PlayObject, {})                                     \
+  X(TEnterNameObject, EnterNameObject, {})                           \
+  X(TCloudObjects, CloudObjects, {})                                 \
+  X(TAsk, Ask, {})
+// clang-format on
+
 struct TMyGame {
-  TMyGameMode GameMode = _gmNone;
-  float GameModeTimer = 0;  // countdown of the current screen
-  int GameModeState = 0;    // phase of the current screen
-  TMyPlayMode PlayMode = _pmNone;
-  int Score = 0;
-  int Level = 0;
-  int Lifes = 0;
-  TRecordsObject RecordsObject;
-  TTitleObject TitleObject;
-  TSelectObject SelectObject;
-  TPlayObject PlayObject;
-  TEnterNameObject EnterNameObject;
-  TCloudObjects CloudObjects;
-  TAsk Ask;
+  TMYGAME_FIELDS(BRUMVIK_FIELD)
 
   // The only way to change screens: Sc is one of the screen roots.
   void SetScene(platform::Group* Sc);

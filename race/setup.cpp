@@ -2,6 +2,7 @@
 // viewport size, the car just beyond the left edge, ready to drive in.
 #include "core/constants.h"
 #include "core/form.h"
+#include "core/layout.h"
 #include "core/my_game.h"
 #include "platform/material_library.h"
 #include "race/race.h"
@@ -10,8 +11,7 @@ namespace brumvik {
 
 void EnterPlay() {
   TForm1& f = *Form1;
-  const int W = f.GLSceneViewer1.Width, H = f.GLSceneViewer1.Height;
-  const auto real = [](double v) { return static_cast<float>(v); };
+  const auto [W, H, D] = LayoutNow();
   TPlayObject& p = Game.PlayObject;
   const int car = Game.SelectObject.SelectIndex;
 

@@ -5,6 +5,7 @@
 
 #include "core/constants.h"
 #include "core/form.h"
+#include "core/layout.h"
 #include "core/my_game.h"
 
 namespace brumvik {
@@ -35,19 +36,15 @@ void TAsk::DoEnter() {
 
 void EnterAsk() {
   TForm1& f = *Form1;
-  const int W = f.GLSceneViewer1.Width, H = f.GLSceneViewer1.Height;
-  const auto real = [](double v) { return static_cast<float>(v); };
+  const auto [W, H, D] = LayoutNow();
   // The heading copies the car selection's, as that screen last laid it out.
   platform::Sprite &heading = *f.ChooseAsk, &with = *f.AskWR, &without = *f.AskWOR,
                    &bar = *f.AskBar;
-  heading.width = f.ChooseTitle->width;
-  heading.height = f.ChooseTitle->height;
+  SizeLike(heading, *f.ChooseTitle);
   heading.position = f.ChooseTitle->position;
-  with.width = real(0.9 * heading.width);
-  with.height = real(with.width / 4.0);
+  SizeByWidth(with, 0.9 * heading.width, 4.0);
   with.position = {real(W / 2.0), real(H / 1.8 - with.height / 2.5)};
-  without.width = with.width;
-  without.height = with.height;
+  SizeLike(without, with);
   without.position = {real(W / 2.0), real(H / 1.8 + without.height / 2.5)};
   bar.width = real(1.1 * with.width);
   bar.height = real(with.height / 1.2);

@@ -6,6 +6,7 @@
 #include "core/constants.h"
 #include "core/form.h"
 #include "core/key_lock.h"
+#include "core/layout.h"
 #include "core/my_game.h"
 #include "platform/font.h"
 
@@ -96,15 +97,13 @@ void TEnterNameObject::SetCursorPos() {
 
 void EnterEnterName() {
   TForm1& f = *Form1;
-  const int W = f.GLSceneViewer1.Width, H = f.GLSceneViewer1.Height;
-  const auto real = [](double v) { return static_cast<float>(v); };
+  const auto [W, H, D] = LayoutNow();
   Game.GameModeTimer = 0;
   platform::Sprite &banner = *f.NewRecord, &alphabet = *f.Alphabet;
   banner.position = {real(W / 2.0), real(H / 7.0)};
   banner.height = real(H / 8.0);
   banner.width = real(banner.height * 8.0);
-  alphabet.width = banner.width;
-  alphabet.height = real(alphabet.width / 2.0);
+  SizeByWidth(alphabet, banner.width, 2.0);
   alphabet.position = {real(W / 2.0), real(H - alphabet.height / 2.0 - H / 20.0)};
   f.EnteredName->position = {banner.position.x, real(H / 3.2)};
   Game.EnterNameObject.Init();

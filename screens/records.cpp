@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/form.h"
+#include "core/layout.h"
 #include "core/my_game.h"
 #include "platform/font.h"
 #include "platform/status.h"
@@ -148,13 +149,11 @@ void TRecordsObject::SetText() {
 
 void EnterRecords() {
   TForm1& f = *Form1;
-  const int W = f.GLSceneViewer1.Width;
-  const auto real = [](double v) { return static_cast<float>(v); };
+  const auto [W, H, D] = LayoutNow();
   Game.GameModeTimer = 0;
   Game.RecordsObject.SetText();
   platform::Sprite& title = *f.RecordsTitle;
-  title.width = real(DivTen * 5.0);
-  title.height = real(title.width / 4.0);
+  SizeByWidth(title, D * 5.0, 4.0);
   title.position = {real(W / 2), real(title.height / 2.0 + 20)};
   f.RecordNames->position.x = real(W / 2.0 - kColumnHalfSpread);
   f.RecordScores->position.x = real(W / 2.0 + kColumnHalfSpread);

@@ -4,6 +4,7 @@
 #include "core/constants.h"
 #include "core/form.h"
 #include "core/key_lock.h"
+#include "core/layout.h"
 #include "core/my_game.h"
 #include "core/pulse.h"
 #include "platform/material_library.h"
@@ -34,9 +35,7 @@ void TSelectObject::SetSelectPos(int idx) {
 
 void EnterSelect() {
   TForm1& f = *Form1;
-  const int W = f.GLSceneViewer1.Width, H = f.GLSceneViewer1.Height;
-  const double D = DivTen;
-  const auto real = [](double v) { return static_cast<float>(v); };
+  const auto [W, H, D] = LayoutNow();
   Game.GameModeTimer = 0;
   TSelectObject& s = Game.SelectObject;
   s.Width = real(D * 3);
@@ -48,8 +47,7 @@ void EnterSelect() {
   LockKeys(s.KeyPressed, s.KeyTimer, 0.5f);
 
   platform::Sprite& heading = *f.ChooseTitle;
-  heading.width = real(D * 5);
-  heading.height = real(heading.width / 4.0);
+  SizeByWidth(heading, D * 5, 4.0);
   heading.position = {real(W / 2.0), real(heading.height / 2.0 + 20)};
   f.SelSlot1->material = f.GLMaterialLibrary1.Find("selBar");
   f.SelSlot2->material = f.GLMaterialLibrary1.Find("selNone");
@@ -60,12 +58,10 @@ void EnterSelect() {
   green.width = s.Width;
   green.height = s.Height;
   orange.position = {real(W / 3.0 * 2 + 30), y};
-  orange.width = green.width;
-  orange.height = green.height;
+  SizeLike(orange, green);
   for (platform::Sprite* slot : {f.SelSlot1, f.SelSlot2}) {
     slot->position = (slot == f.SelSlot1 ? green : orange).position;
-    slot->width = green.width;
-    slot->height = green.height;
+    SizeLike(*slot, green);
   }
 }
 

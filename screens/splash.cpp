@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/form.h"
+#include "core/layout.h"
 #include "core/my_game.h"
 #include "platform/material_library.h"
 
@@ -22,19 +23,17 @@ void PlaceLogo() {
 }  // namespace
 
 void EnterTalmoren() {
-  const int W = Form1->GLSceneViewer1.Width, H = Form1->GLSceneViewer1.Height;
+  const auto [W, H, D] = LayoutNow();
   Game.GameModeTimer = 2.0f;
   Game.GameModeState = 0;
   platform::Sprite& fennok = *Form1->Fennok;
   platform::Sprite& glimstad = *Form1->Glimstad;
   fennok.material = Form1->GLMaterialLibrary1.Find("talmoren");
   fennok.position = {static_cast<float>(W / 2), static_cast<float>(H + 500)};
-  fennok.width = static_cast<float>(DivTen * 3.33);
-  fennok.height = fennok.width;
+  SizeByWidth(fennok, D * 3.33, 1.0);
   PlaceLogo();
-  glimstad.position.x = static_cast<float>(W / 2.0);
-  glimstad.width = static_cast<float>(DivTen * 2.5);
-  glimstad.height = static_cast<float>(glimstad.width / 4.0);
+  glimstad.position.x = real(W / 2.0);
+  SizeByWidth(glimstad, D * 2.5, 4.0);
 }
 
 // Tiles the sky edge to edge from the top-left corner, with a spare column and row.

@@ -4,6 +4,7 @@
 #include "core/constants.h"
 #include "core/form.h"
 #include "core/key_lock.h"
+#include "core/layout.h"
 #include "core/my_game.h"
 #include "core/pulse.h"
 
@@ -30,9 +31,7 @@ void TTitleObject::SetMenuPos(int idx) {
 
 void EnterTitle() {
   TForm1& f = *Form1;
-  const int W = f.GLSceneViewer1.Width, H = f.GLSceneViewer1.Height;
-  const double D = DivTen;
-  const auto real = [](double v) { return static_cast<float>(v); };
+  const auto [W, H, D] = LayoutNow();
   Game.CloudObjects.GenerateClouds();
   f.SceneClouds->visible = true;
   Game.GameModeTimer = 0;
@@ -46,16 +45,12 @@ void EnterTitle() {
   platform::Sprite &title = *f.GameTitle, &house1 = *f.House1, &house2 = *f.House2,
                    &flower = *f.Flower;
   title.position = {real(W / 2), real(H / 5)};
-  title.width = real(D * 6);
-  title.height = real(title.width / 4.0);
-  house1.width = real(D * 2.5);
-  house1.height = real(house1.width * 2.0);
+  SizeByWidth(title, D * 6, 4.0);
+  SizeByWidth(house1, D * 2.5, 0.5);
   house1.position = {real(D * 2), real(H - house1.height / 2.0)};
-  house2.width = real(D * 2.5);
-  house2.height = real(house2.width * 2.0);
+  SizeByWidth(house2, D * 2.5, 0.5);
   house2.position = {real(D * 8), real(H - house2.height / 2.0)};
-  flower.width = real(D * 1.5);
-  flower.height = real(flower.width / 2.0);
+  SizeByWidth(flower, D * 1.5, 2.0);
   flower.position = {real(D * 5), real(H - flower.height / 2.0)};
   t.Width = title.width;
   t.Height = title.height;
@@ -63,26 +58,20 @@ void EnterTitle() {
   platform::Sprite &records = *f.MenuRecords, &play = *f.MenuPlay, &exit = *f.MenuExit,
                    &bar = *f.MenuBar;
   records.position = {real(W / 2.0), real(H / 2.0 + H / 8.0)};
-  records.width = real(D * 3);
-  records.height = real(records.width / 4.0);
+  SizeByWidth(records, D * 3, 4.0);
   play.position = {records.position.x, real(records.position.y - records.height)};
-  play.width = records.width;
-  play.height = records.height;
+  SizeLike(play, records);
   exit.position = {records.position.x, real(records.position.y + records.height)};
-  exit.width = records.width;
-  exit.height = records.height;
+  SizeLike(exit, records);
   bar.position.x = records.position.x;
-  bar.width = records.width;
-  bar.height = records.height;
+  SizeLike(bar, records);
   t.SetMenuPos(t.MenuIndex);
 
   platform::Sprite &guide = *f.Guide, &start = *f.Start;
-  guide.width = real(H / 5.0);
-  guide.height = guide.width;
+  SizeByWidth(guide, H / 5.0, 1.0);
   guide.position = {real((house1.position.x + flower.position.x) / 2.0 + D / 5),
                     real(H / 10.0 * 8.8)};
-  start.width = guide.width;
-  start.height = guide.width;
+  SizeLike(start, guide);
   start.position = {real((house2.position.x + flower.position.x) / 2.0 - D / 5), guide.position.y};
   f.Version->position = {real(W), real(H)};
 }

@@ -1,6 +1,7 @@
 // Bonuses floating above the road in short chains; their operations are in race/bonuses.cpp.
 #pragma once
 
+#include "core/state/fields.h"
 #include "platform/scene.h"
 
 namespace brumvik {
@@ -18,10 +19,15 @@ class TBonus : public platform::Sprite {
   float CollisionRadius = 0;
 };
 
+// clang-format off
+#define TBONUSCLOUD_FIELDS(X)                                                                     \
+  X(float, DistToNextChain, 0)  /* road pixels before the next chain; 0: no countdown */          \
+  X(float, DistToNext, 0)       /* road pixels before the chain's next bonus; 0: none pending */  \
+  X(int, ToMake, 0)             /* bonuses of the chain still to make */
+// clang-format on
+
 struct TBonusCloud {
-  float DistToNextChain = 0;  // road pixels before the next chain; 0: no countdown
-  float DistToNext = 0;       // road pixels before the chain's next bonus; 0: none pending
-  int ToMake = 0;             // bonuses of the chain still to make
+  TBONUSCLOUD_FIELDS(BRUMVIK_FIELD)
 
   // One bonus just beyond the right edge, unless the finish is near.
   void CreateNew();

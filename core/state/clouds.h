@@ -2,19 +2,33 @@
 // screens/clouds.cpp.
 #pragma once
 
+#include "core/state/fields.h"
+
 namespace platform {
 class Sprite;
 }
 
 namespace brumvik {
 
+// clang-format off
+#define TCLOUD_FIELDS(X)                                          \
+  X(platform::Sprite*, CloudSprite, nullptr)                      \
+  X(float, Speed, 0)  /* drift to the left, pixels per second */
+// clang-format on
+
 struct TCloud {
-  platform::Sprite* CloudSprite = nullptr;
-  float Speed = 0;  // drift to the left, pixels per second
+  TCLOUD_FIELDS(BRUMVIK_FIELD)
 };
 
+using TClouds = TCloud[4];
+
+// clang-format off
+#define TCLOUDOBJECTS_FIELDS(X)  \
+  X(TClouds, Clouds, {})
+// clang-format on
+
 struct TCloudObjects {
-  TCloud Clouds[4];
+  TCLOUDOBJECTS_FIELDS(BRUMVIK_FIELD)
 
   // Binds the four sprites and scatters four fresh clouds over the screen.
   void GenerateClouds();

@@ -3,15 +3,23 @@
 
 #include <string>
 
+#include "core/state/fields.h"
+
 namespace brumvik {
 
+// clang-format off
+#define TENTERNAMEOBJECT_FIELDS(X)                               \
+  X(bool, KeyPressed, false)  /* key lock */                     \
+  X(float, KeyTimer, 0)                                          \
+  /* the 66 letters of the grid, capitals then small letters */  \
+  X(std::string, AlphabetString, {})                             \
+  X(int, SelectX, 0)          /* column 0..8 */                  \
+  X(int, SelectY, 0)          /* row 0..3 */                     \
+  X(std::string, Name, {})    /* UTF-8 */
+// clang-format on
+
 struct TEnterNameObject {
-  bool KeyPressed = false;  // key lock
-  float KeyTimer = 0;
-  std::string AlphabetString;  // the 66 letters of the grid, capitals then small letters
-  int SelectX = 0;             // column 0..8
-  int SelectY = 0;             // row 0..3
-  std::string Name;            // UTF-8
+  TENTERNAMEOBJECT_FIELDS(BRUMVIK_FIELD)
 
   // Prepares the screen: the alphabet, the cursor on "done", a short lock, an empty name.
   void Init();

@@ -4,18 +4,30 @@
 
 #include <string>
 
+#include "core/state/fields.h"
+
 namespace brumvik {
 
+// clang-format off
+#define TRECORDITEM_FIELDS(X)            \
+  X(std::string, Name, {})  /* UTF-8 */  \
+  X(int, Score, 0)
+// clang-format on
+
 struct TRecordItem {
-  std::string Name;  // UTF-8
-  int Score = 0;
+  TRECORDITEM_FIELDS(BRUMVIK_FIELD)
 };
 
 using TRecordsTable = TRecordItem[9];  // best first
 
+// clang-format off
+#define TRECORDSOBJECT_FIELDS(X)                                                      \
+  X(TRecordsTable, RecordsTable, {})                                                  \
+  X(int, LastRecordIndex, 0)  /* the entry inserted last in this run, -1 for none */
+// clang-format on
+
 struct TRecordsObject {
-  TRecordsTable RecordsTable;
-  int LastRecordIndex = 0;  // the entry inserted last in this run, -1 for none
+  TRECORDSOBJECT_FIELDS(BRUMVIK_FIELD)
 
   // Replaces the defaults with the stored table and reads the last entered name.
   void LoadRecordsTable();

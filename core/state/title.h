@@ -1,16 +1,23 @@
 // The title menu's record: its operations are the title screen's (screens/title.cpp).
 #pragma once
 
+#include "core/state/fields.h"
+
 namespace brumvik {
 
+// clang-format off
+#define TTITLEOBJECT_FIELDS(X)                                          \
+  X(float, Width, 0)            /* base size of the title lettering */  \
+  X(float, Height, 0)                                                   \
+  X(int, TitlePulseDir, 0)      /* 1 growing, 0 shrinking */            \
+  X(float, TitlePulseScale, 0)                                          \
+  X(int, MenuIndex, 0)          /* 0 play, 1 records, 2 exit */         \
+  X(bool, KeyPressed, false)    /* key lock */                          \
+  X(float, KeyTimer, 0)
+// clang-format on
+
 struct TTitleObject {
-  float Width = 0;  // base size of the title lettering
-  float Height = 0;
-  int TitlePulseDir = 0;  // 1 growing, 0 shrinking
-  float TitlePulseScale = 0;
-  int MenuIndex = 0;        // 0 play, 1 records, 2 exit
-  bool KeyPressed = false;  // key lock
-  float KeyTimer = 0;
+  TTITLEOBJECT_FIELDS(BRUMVIK_FIELD)
 
   // Per frame while the title is shown: the pulse, then the key lock.
   void Proceed(float DelTime);

@@ -6,6 +6,7 @@
 #include "core/state/bonuses.h"
 #include "platform/assets.h"
 #include "platform/host.h"
+#include "platform/material_library.h"
 
 namespace brumvik {
 
@@ -101,7 +102,12 @@ platform::Status TForm1::Bind() {
   if (auto bound = BindFamily(*PlayRockDummy, "Rock", rocks_); !bound) return bound;
   if (auto bound = BindFamily(*PlayBackDummy, "Domiki", domiki_); !bound) return bound;
   if (auto bound = BindFamily(*PlayHUDDummy, "Life", lives_); !bound) return bound;
-  return {};
+#define FORM1_MATERIAL(name)             \
+  name = GLMaterialLibrary1.Find(#name); \
+  if (!name) return platform::Status::Error("material '" #name "' is missing");
+  FORM1_MATERIALS(FORM1_MATERIAL)
+#undef FORM1_MATERIAL
+  return BindWaves();
 }
 
 void TForm1::FormCreate() { Randomize(); }

@@ -1,6 +1,6 @@
 // The main window object: owns the scene tree and reaches the pictures, the font and the
-// sounds; every named node is one of its fields. Its operations are the sound requests; the
-// handlers that drive it are the application's (app/handlers.h).
+// sounds; every named node and every picture the game chooses is one of its fields. Its operations
+// are the sound requests; the handlers that drive it are the application's (app/handlers.h).
 #pragma once
 
 #include <memory>
@@ -19,6 +19,7 @@ class Host;
 class MaterialLibrary;
 class WaveList;
 class WavePlayer;
+struct Material;
 }  // namespace platform
 
 namespace brumvik {
@@ -35,9 +36,11 @@ struct TViewer {
 
 class TForm1 {
  public:
-  // Builds the scene tree from the assets and binds every named node to its field. Fails with
-  // a message naming the node when a name is missing, doubled or of the wrong kind. sound may
-  // be null: the game then runs silent. Sets Form1.
+  // Builds the scene tree from the assets, binds every named node and every picture the game
+  // chooses to its field and finds the clips of every sound request. Fails with a message
+  // naming the node when a name is missing, doubled or of the wrong kind, and naming the
+  // picture or the clip when the description lacks it. sound may be null: the game then runs
+  // silent. Sets Form1.
   static platform::Result<std::unique_ptr<TForm1>> Create(platform::Host& window,
                                                           const platform::Assets& assets,
                                                           platform::WavePlayer* sound);
@@ -45,7 +48,8 @@ class TForm1 {
 
   // The creation handler: seeds the random generator from the clock.
   void FormCreate();
-  // Sound effects and music by name (sound.cpp).
+  // Sound effects and music by request name (sound.cpp); a name the game does not know plays
+  // nothing.
   void SoundPlay(std::string_view name);
   void MusicPlay(std::string_view name);
   void MusicStop(std::string_view name);
@@ -80,6 +84,9 @@ class TForm1 {
 #define FORM1_FIELD(name) platform::Text* name = nullptr;
   FORM1_TEXTS(FORM1_FIELD)
 #undef FORM1_FIELD
+#define FORM1_FIELD(name) const platform::Material* name = nullptr;
+  FORM1_MATERIALS(FORM1_FIELD)
+#undef FORM1_FIELD
 
   // Bonus sprites taken off the road, kept to serve as the next ones (race/bonuses.cpp).
   std::vector<std::unique_ptr<TBonus>> SpareBonuses;
@@ -87,11 +94,19 @@ class TForm1 {
  private:
   TForm1(platform::Host& window, const platform::Assets& assets, platform::WavePlayer* sound);
   platform::Status Bind();
+  platform::Status BindWaves();  // sound.cpp
 
   platform::Sprite* rocks_[3] = {};
   platform::Sprite* domiki_[6] = {};
   platform::Sprite* lives_[3] = {};
+  // The clips of the sound requests, in the order of sound.cpp's tables: each effect's
+  // variants and each music track's clip.
+  std::vector<std::vector<int>> effect_waves_;
+  std::vector<int> music_waves_;
 };
+
+// A picture field of the form, for tables that choose among pictures.
+using MaterialField = const platform::Material* TForm1::*;
 
 // The main window; set by TForm1::Create, cleared when it is destroyed.
 extern TForm1* Form1;

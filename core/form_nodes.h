@@ -1,6 +1,7 @@
-// The named nodes of the scene that the game addresses directly, by kind. Each becomes a field
-// of TForm1 and is bound by name when the window is created. The numbered families Rock1..3,
-// Domiki1..6 and Life1..3 are found by name under their groups instead.
+// The named nodes of the scene that the game addresses directly, by kind, and the pictures the
+// game puts on sprites itself. Each becomes a field of TForm1 and is bound by name when the
+// window is created. The numbered families Rock1..3, Domiki1..6 and Life1..3 are found by name
+// under their groups instead.
 #pragma once
 
 namespace brumvik {
@@ -37,6 +38,20 @@ namespace brumvik {
 #define FORM1_TEXTS(X)                                                                         \
   X(Version) X(LevelNum) X(HudScore) X(RecordNames) X(RecordNewName) X(RecordScores)          \
   X(EnteredName)
+
+// The pictures the game chooses for sprites as it goes (the rest come with their sprite from
+// the description); each field is named as its material.
+#define FORM1_MATERIALS(X)                                                                     \
+  X(bk) X(talmoren)                                                                            \
+  X(texCloud1) X(texCloud2) X(texCloud3) X(texCloud4) X(texCloud5)                             \
+  X(selBar) X(selNone) X(selCarGreen) X(selCarOrange)                                          \
+  X(texGreenBody) X(texGreenRear) X(texGreenForw)                                              \
+  X(texOrangeBody) X(texOrangeRear) X(texOrangeForw)                                           \
+  X(texHouse1) X(texHouse2) X(texHouse3) X(texHouse4)                                          \
+  X(texHouse5) X(texHouse6) X(texHouse7) X(texHouse8)                                          \
+  X(texFlower1) X(texFlower2) X(texMan) X(texDerevo)                                           \
+  X(texBonus1) X(texBonus2) X(texBonus3) X(plus50)                                             \
+  X(texOY) X(texTheEnd)
 // clang-format on
 
 }  // namespace brumvik

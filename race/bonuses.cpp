@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <string_view>
 
 #include "core/form.h"
 #include "core/my_game.h"
@@ -16,7 +15,7 @@ namespace brumvik {
 
 namespace {
 
-constexpr std::string_view kFruit[] = {"texBonus1", "texBonus2", "texBonus3"};
+constexpr MaterialField kFruit[] = {&TForm1::texBonus1, &TForm1::texBonus2, &TForm1::texBonus3};
 
 TBonus& BonusAt(size_t i) { return static_cast<TBonus&>(*Form1->BonusDummy->child(i)); }
 
@@ -41,7 +40,7 @@ void RemoveBonus(TBonus& bonus) {
   Form1->SpareBonuses.emplace_back(static_cast<TBonus*>(node.release()));
 }
 
-bool Caught(const TBonus& b) { return b.material && b.material->name == "plus50"; }
+bool Caught(const TBonus& b) { return b.material == Form1->plus50; }
 
 }  // namespace
 
@@ -64,7 +63,7 @@ void TBonusCloud::CreateNew() {
   b.CollisionRadius = b.width / 2;
   b.position = {static_cast<float>(W) + b.width / 2, b.OriginY};
   b.Fase = 0;
-  b.material = f.GLMaterialLibrary1.Find(kFruit[Random(3)]);
+  b.material = f.*kFruit[Random(3)];
   b.BonusType = _bScore;
 }
 
@@ -133,7 +132,7 @@ void TPlayObject::DoBonusCollisions() {
     if (!hit || Caught(b) || b.BonusType != _bScore) continue;
     Game.Score += 50;
     ShowScore();
-    b.material = f.GLMaterialLibrary1.Find("plus50");
+    b.material = f.plus50;
     f.SoundPlay("bonus");
     if (++BonusesCollected == 100) {
       BonusesCollected = 0;

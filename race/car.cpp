@@ -1,7 +1,6 @@
 // The player's car: a body and two wheels that follow it, dressed as the green or the orange
 // car, spinning with the road and jumping on a parabola.
 #include <cmath>
-#include <string_view>
 
 #include "core/constants.h"
 #include "core/form.h"
@@ -16,13 +15,14 @@ namespace {
 // A car's pictures and where its wheel centres sit on the body, in body-picture pixels (the
 // body picture is 512 wide) from the body's centre.
 struct TCarLook {
-  std::string_view Body, Rear, Forw;
+  MaterialField Body, Rear, Forw;
   platform::Vec2 RearAt, ForwAt;
 };
 
-constexpr TCarLook kGreen = {"texGreenBody", "texGreenRear", "texGreenForw", {-124, 96}, {131, 79}};
+constexpr TCarLook kGreen = {
+    &TForm1::texGreenBody, &TForm1::texGreenRear, &TForm1::texGreenForw, {-124, 96}, {131, 79}};
 constexpr TCarLook kOrange = {
-    "texOrangeBody", "texOrangeRear", "texOrangeForw", {-97, 96}, {72, 104}};
+    &TForm1::texOrangeBody, &TForm1::texOrangeRear, &TForm1::texOrangeForw, {-97, 96}, {72, 104}};
 
 void PlaceWheels(const TCarLook& look) {
   TForm1& f = *Form1;
@@ -47,9 +47,9 @@ void SetCar(int CarNum) {
   forw.height = forw.width;
   if (CarNum != 0 && CarNum != 1) return;
   const TCarLook& look = CarNum == 0 ? kGreen : kOrange;
-  body.material = f.GLMaterialLibrary1.Find(look.Body);
-  rear.material = f.GLMaterialLibrary1.Find(look.Rear);
-  forw.material = f.GLMaterialLibrary1.Find(look.Forw);
+  body.material = f.*look.Body;
+  rear.material = f.*look.Rear;
+  forw.material = f.*look.Forw;
   PlaceWheels(look);
 }
 
@@ -76,7 +76,7 @@ void TPlayObject::SpinWheels(float DelTime) {
 // The look is read from the body's picture, not from the car number.
 void TPlayObject::CorrectWheels() {
   const platform::Material* body = Form1->CarBody->material;
-  PlaceWheels(body && body->name == kGreen.Body ? kGreen : kOrange);
+  PlaceWheels(body == Form1->*kGreen.Body ? kGreen : kOrange);
 }
 
 void TPlayObject::ProceedCar(float DelTime) {

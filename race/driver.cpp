@@ -69,7 +69,7 @@ void ShowPrompt() {
   const float H = static_cast<float>(f.GLSceneViewer1.Height);
   prompt.position = {W / 2, H / 2};
   const bool lives_left = Game.Lifes > 0;
-  prompt.material = f.GLMaterialLibrary1.Find(lives_left ? "texOY" : "texTheEnd");
+  prompt.material = lives_left ? f.texOY : f.texTheEnd;
   prompt.height = lives_left ? H / 3 : H / 5;
   prompt.width = prompt.height * (lives_left ? 2 : 4);
   prompt.visible = true;

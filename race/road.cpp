@@ -2,7 +2,6 @@
 // riding with them, and the row of houses, flowers, a man and trees along the road: six
 // sprites placed at the right edge, paced by road distance, recycled once they have left.
 #include <cmath>
-#include <string_view>
 
 #include "core/form.h"
 #include "core/my_game.h"
@@ -53,12 +52,9 @@ void TPlayObject::InitDomiki() {
 
 namespace {
 
-constexpr std::string_view kHouses[] = {"texHouse1", "texHouse2", "texHouse3", "texHouse4",
-                                        "texHouse5", "texHouse6", "texHouse7", "texHouse8"};
-
-const platform::Material* MaterialNamed(std::string_view name) {
-  return Form1->GLMaterialLibrary1.Find(name);
-}
+constexpr MaterialField kHouses[] = {&TForm1::texHouse1, &TForm1::texHouse2, &TForm1::texHouse3,
+                                     &TForm1::texHouse4, &TForm1::texHouse5, &TForm1::texHouse6,
+                                     &TForm1::texHouse7, &TForm1::texHouse8};
 
 // Draws what the item shows and its size, in the order kind, picture, width, height.
 void Dress(platform::Sprite& item, int H) {
@@ -72,26 +68,26 @@ void Dress(platform::Sprite& item, int H) {
   switch (const int kind = Random(6)) {
     case 0:
     case 1: {  // a house: the first four pictures or the last four
-      item.material = MaterialNamed(kHouses[Random(4) + 4 * kind]);
+      item.material = Form1->*kHouses[Random(4) + 4 * kind];
       const int w = Random(HeightTen);
       size(w + 2 * T, Random(HeightTen) + 3 * T);
       break;
     }
     case 2:
     case 3: {
-      item.material = MaterialNamed(kind == 2 ? "texFlower1" : "texFlower2");
+      item.material = kind == 2 ? Form1->texFlower1 : Form1->texFlower2;
       const int w = Random(Half);
       size(w + T, Random(Half) + T / 2);
       break;
     }
     case 4: {
-      item.material = MaterialNamed("texMan");
+      item.material = Form1->texMan;
       const double w = Random(Half) + T;
       size(w, static_cast<float>(w) / 2);
       break;
     }
     default: {
-      item.material = MaterialNamed("texDerevo");
+      item.material = Form1->texDerevo;
       const int w = Random(Half);
       size(w + 3 * T, Random(Half) + 1.5 * T);
       break;

@@ -78,7 +78,7 @@ void EnterPlay() {
   bar.width = real(W * 0.46);
   bar.height = bar.width / 8;
   bar.position = {real(W / 2.0), life1.position.y + life1.height / 2 - bar.height / 2};
-  marker.material = f.GLMaterialLibrary1.Find(car != 0 ? "selCarOrange" : "selCarGreen");
+  marker.material = car != 0 ? f.selCarOrange : f.selCarGreen;
   marker.width = 0.7f * bar.height;
   marker.height = marker.width;
   marker.position = {bar.position.x - bar.width / 2, bar.position.y + 0.15f * marker.height};

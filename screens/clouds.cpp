@@ -9,15 +9,15 @@ namespace {
 
 // The kinds of cloud: picture, width on a viewer 768 pixels high, height per width.
 struct CloudKind {
-  const char* material;
+  MaterialField material;
   double width;
   double height_per_width;
 };
-constexpr CloudKind kKinds[5] = {{"texCloud1", 256, 1},
-                                 {"texCloud2", 256, 1},
-                                 {"texCloud3", 512, 0.25},
-                                 {"texCloud4", 256, 0.5},
-                                 {"texCloud5", 512, 0.25}};
+constexpr CloudKind kKinds[5] = {{&TForm1::texCloud1, 256, 1},
+                                 {&TForm1::texCloud2, 256, 1},
+                                 {&TForm1::texCloud3, 512, 0.25},
+                                 {&TForm1::texCloud4, 256, 0.5},
+                                 {&TForm1::texCloud5, 512, 0.25}};
 
 }  // namespace
 
@@ -36,7 +36,7 @@ void TCloudObjects::GenerateNextCloud(int idx) {
   platform::Sprite& s = *cloud.CloudSprite;
   // The draws come in a fixed order: kind, height, speed.
   const CloudKind& kind = kKinds[Random(5)];
-  s.material = Form1->GLMaterialLibrary1.Find(kind.material);
+  s.material = Form1->*kind.material;
   s.width = static_cast<float>(H / 768.0 * kind.width);
   s.height = static_cast<float>(s.width * kind.height_per_width);
   s.position.x = static_cast<float>(W + s.width / 2.0);

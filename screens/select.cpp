@@ -26,8 +26,8 @@ void TSelectObject::PulseCar(float DelTime) {
 void TSelectObject::SetSelectPos(int idx) {
   if (idx > 1) idx = 0;
   if (idx < 0) idx = 1;
-  const platform::Material* bar = Form1->GLMaterialLibrary1.Find("selBar");
-  const platform::Material* none = Form1->GLMaterialLibrary1.Find("selNone");
+  const platform::Material* bar = Form1->selBar;
+  const platform::Material* none = Form1->selNone;
   Form1->SelSlot1->material = idx == 0 ? bar : none;
   Form1->SelSlot2->material = idx == 0 ? none : bar;
   SelectIndex = idx;
@@ -49,8 +49,8 @@ void EnterSelect() {
   platform::Sprite& heading = *f.ChooseTitle;
   SizeByWidth(heading, D * 5, 4.0);
   heading.position = {real(W / 2.0), real(heading.height / 2.0 + 20)};
-  f.SelSlot1->material = f.GLMaterialLibrary1.Find("selBar");
-  f.SelSlot2->material = f.GLMaterialLibrary1.Find("selNone");
+  f.SelSlot1->material = f.selBar;
+  f.SelSlot2->material = f.selNone;
 
   platform::Sprite &green = *f.SelGreen, &orange = *f.SelOrange;
   const float y = real(H / 2.0 + heading.height / 3.0);

@@ -28,7 +28,7 @@ void EnterTalmoren() {
   Game.GameModeState = 0;
   platform::Sprite& fennok = *Form1->Fennok;
   platform::Sprite& glimstad = *Form1->Glimstad;
-  fennok.material = Form1->GLMaterialLibrary1.Find("talmoren");
+  fennok.material = Form1->talmoren;
   fennok.position = {static_cast<float>(W / 2), static_cast<float>(H + 500)};
   SizeByWidth(fennok, D * 3.33, 1.0);
   PlaceLogo();
@@ -40,7 +40,7 @@ void EnterTalmoren() {
 void SetBackGround() {
   TForm1& f = *Form1;
   const int W = f.GLSceneViewer1.Width, H = f.GLSceneViewer1.Height;
-  const platform::Material* sky = f.GLMaterialLibrary1.Find("bk");
+  const platform::Material* sky = f.bk;
   int n = 0;
   for (int i = 0; i <= W / 256 + 1; ++i) {
     for (int j = 0; j <= H / 256 + 1; ++j) {

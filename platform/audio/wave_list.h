@@ -1,5 +1,5 @@
-// The game's named sound clips, in the order they were declared. Clips are looked up by name on
-// each play request; a clip's index stays valid for the life of the list. A clip either holds
+// The game's named sound clips, in the order they were declared. The game looks its clips up by
+// name once and plays them by index; a clip's index stays valid for the life of the list. A clip either holds
 // its decoded sound (Load, Add) or only names its file (Declare), to be decoded by the player's
 // clip bank in the background.
 #pragma once

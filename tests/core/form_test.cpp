@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "app/headless_game.h"
 #include "core/my_game.h"
 #include "platform/assets.h"
+#include "platform/material_library.h"
 #include "tests/assets/catalogue_tsv.h"
 
 using namespace brumvik;
@@ -48,6 +52,12 @@ TEST(FormScene, EveryBoundFieldIsItsNamedNodeOfItsKind) {
 #undef EXPECT_SPRITE
 #undef EXPECT_TEXT
 #undef EXPECT_BOUND
+  const platform::MaterialLibrary& pictures = HeadlessGame::SharedAssets().materials;
+#define EXPECT_MATERIAL(field)               \
+  ASSERT_NE(form->field, nullptr) << #field; \
+  EXPECT_EQ(form->field, pictures.Find(#field));
+  FORM1_MATERIALS(EXPECT_MATERIAL)
+#undef EXPECT_MATERIAL
 }
 
 // The game finds the numbered families by name among their own group's children only (a rock
@@ -154,6 +164,61 @@ TEST(FormScene, BindingNamesTheMissingOrDoubledNode) {
     const auto created = TForm1::Create(host, damaged, nullptr);
     EXPECT_FALSE(created);
     EXPECT_EQ(created.message(), c.expected);
+  }
+}
+
+// The real description less one picture or one clip, with the pictures and clips it still names
+// declared (never decoded: binding only looks names up).
+std::unique_ptr<platform::Assets> DescriptionWithout(const std::string& material,
+                                                     const std::string& wave) {
+  auto assets = std::make_unique<platform::Assets>();
+  assets->description_path = "assets/scene.txt";
+  assets->description = HeadlessGame::SharedAssets().description;
+  std::erase_if(assets->description.materials, [&](const auto& m) { return m.name == material; });
+  std::erase_if(assets->description.waves, [&](const auto& w) { return w.name == wave; });
+  for (const auto& m : assets->description.materials)
+    assets->materials.Declare(m.name, m.file, m.transparent);
+  for (const auto& w : assets->description.waves) {
+    const platform::Status declared = assets->waves.Declare(w.name, w.file, w.looped);
+    EXPECT_TRUE(declared) << declared.message();
+  }
+  return assets;
+}
+
+TEST(FormScene, TheWholeDescriptionDeclaredAgainBinds) {
+  platform::HeadlessHost host(1024, 768, 1024, 768);
+  const auto assets = DescriptionWithout("", "");
+  const auto created = TForm1::Create(host, *assets, nullptr);
+  EXPECT_TRUE(created) << created.message();
+}
+
+// Every picture the game puts on sprites itself is found when the window is made: without it
+// the game does not start, and says which one.
+TEST(FormScene, BindingNamesEveryMissingPicture) {
+  platform::HeadlessHost host(1024, 768, 1024, 768);
+  for (const char* name : {
+#define NAME(field) #field,
+           FORM1_MATERIALS(NAME)
+#undef NAME
+       }) {
+    const auto assets = DescriptionWithout(name, "");
+    const auto created = TForm1::Create(host, *assets, nullptr);
+    EXPECT_FALSE(created) << name;
+    EXPECT_EQ(created.message(),
+              "assets/scene.txt: material '" + std::string(name) + "' is missing");
+  }
+}
+
+// So is every clip a sound request can play: a single effect, a variant of one, an effect
+// named unlike its clip and music; without a sound device too.
+TEST(FormScene, BindingNamesTheMissingClip) {
+  platform::HeadlessHost host(1024, 768, 1024, 768);
+  for (const char* clip :
+       {"beep1", "enter1", "enter5", "jump4", "pausesound", "levelpass", "menu", "gameoverMusic"}) {
+    const auto assets = DescriptionWithout("", clip);
+    const auto created = TForm1::Create(host, *assets, nullptr);
+    EXPECT_FALSE(created) << clip;
+    EXPECT_EQ(created.message(), "assets/scene.txt: Wave '" + std::string(clip) + "' not found");
   }
 }
 

@@ -176,12 +176,23 @@ TEST_F(Sound, ExactlyOneTrackAfterAnyBurstOfMusicRequests) {
   EXPECT_EQ(AllSounding(), (std::map<std::string, int>{{"game", 1}}));
 }
 
-TEST_F(Sound, MissingWaveIsReportedAndTheGameGoesOn) {
+// Every clip is found when the window is made, so a name the game does not know is no track:
+// stopping it leaves the music alone, playing it only stops the music. Neither says anything.
+TEST_F(Sound, UnknownTrackNamesPlayNothing) {
+  g_.form().MusicPlay("menu");
+  g_.form().SoundPlay("bonus");
+  Tick();
   testing::internal::CaptureStderr();
+  for (const char* name : {"silence", "Menu", "menu ", "beep1", ""}) g_.form().MusicStop(name);
+  Tick();
+  EXPECT_EQ(AllSounding(), (std::map<std::string, int>{{"menu", 1}, {"bonus", 1}}));
   g_.form().MusicPlay("disco");
-  g_.form().MusicStop("silence");
-  const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err, "Brumvik!: Wave 'disco' not found\nBrumvik!: Wave 'silence' not found\n");
+  g_.Frame(0.02);  // past the fade-out
+  EXPECT_EQ(AllSounding(), (std::map<std::string, int>{{"bonus", 1}}));
+  g_.form().MusicPlay("levelpass");  // an effect's clip is no track either
+  Tick();
+  EXPECT_EQ(AllSounding(), (std::map<std::string, int>{{"bonus", 1}}));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   g_.form().MusicPlay("menu");
   Tick();
   EXPECT_EQ(Sounding("menu"), 1);

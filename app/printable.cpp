@@ -106,6 +106,8 @@ class Table {
     if constexpr (std::is_array_v<T>) {
       for (size_t i = 0; i < std::extent_v<T>; ++i)
         Add(path + "[" + std::to_string(i) + "]", value[i]);
+    } else if constexpr (requires { value.InUse; }) {
+      Add(path, value.InUse);  // a pool of sprites reads as its in-use flags
     } else if constexpr (std::is_class_v<T> && !std::is_same_v<T, std::string>) {
       Fields(*this, path + ".", value);
     } else {

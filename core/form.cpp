@@ -3,7 +3,6 @@
 #include <map>
 
 #include "core/my_game.h"
-#include "core/state/bonuses.h"
 #include "platform/assets.h"
 #include "platform/host.h"
 #include "platform/material_library.h"
@@ -33,6 +32,13 @@ platform::Result<std::unique_ptr<TForm1>> TForm1::Create(platform::Host& window,
 
 TForm1::~TForm1() {
   if (Form1 == this) Form1 = nullptr;
+  // The race's pools hold this scene's sprites: they let go of them with it.
+  TPlayObject& p = Game.PlayObject;
+  if (BonusDummy && p.Bonuses.Group() == BonusDummy) {
+    p.Rocks.Unbind();
+    p.Domiki.Unbind();
+    p.Bonuses.Unbind();
+  }
 }
 
 bool TForm1::Active() const { return Window.IsActive(); }
@@ -99,15 +105,23 @@ platform::Status TForm1::Bind() {
 #undef FORM1_SPRITE
 #undef FORM1_TEXT
 #undef FORM1_BIND
-  if (auto bound = BindFamily(*PlayRockDummy, "Rock", rocks_); !bound) return bound;
-  if (auto bound = BindFamily(*PlayBackDummy, "Domiki", domiki_); !bound) return bound;
+  platform::Sprite* rocks[3] = {};
+  platform::Sprite* domiki[6] = {};
+  if (auto bound = BindFamily(*PlayRockDummy, "Rock", rocks); !bound) return bound;
+  if (auto bound = BindFamily(*PlayBackDummy, "Domiki", domiki); !bound) return bound;
   if (auto bound = BindFamily(*PlayHUDDummy, "Life", lives_); !bound) return bound;
 #define FORM1_MATERIAL(name)             \
   name = GLMaterialLibrary1.Find(#name); \
   if (!name) return platform::Status::Error("material '" #name "' is missing");
   FORM1_MATERIALS(FORM1_MATERIAL)
 #undef FORM1_MATERIAL
-  return BindWaves();
+  if (auto bound = BindWaves(); !bound) return bound;
+  // The race's pools take their sprites from this scene, never an earlier one.
+  TPlayObject& p = Game.PlayObject;
+  p.Rocks.Bind(rocks);
+  p.Domiki.Bind(domiki);
+  p.Bonuses.Bind(BonusDummy);
+  return {};
 }
 
 void TForm1::FormCreate() { Randomize(); }

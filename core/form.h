@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/form_nodes.h"
 #include "platform/scene.h"
@@ -23,8 +22,6 @@ struct Material;
 }  // namespace platform
 
 namespace brumvik {
-
-class TBonus;
 
 // The viewer: the size every layout formula uses, fixed at start-up.
 struct TViewer {
@@ -44,7 +41,7 @@ class TForm1 {
   static platform::Result<std::unique_ptr<TForm1>> Create(platform::Host& window,
                                                           const platform::Assets& assets,
                                                           platform::WavePlayer* sound);
-  ~TForm1();  // clears Form1 when it is this form
+  ~TForm1();  // clears Form1 when it is this form, and the race's pools when they hold its sprites
 
   // The creation handler: seeds the random generator from the clock.
   void FormCreate();
@@ -61,10 +58,9 @@ class TForm1 {
   int Height() const;
 
   // The numbered families, found by name under their groups once, when the window is made:
-  // Rock1..3 under PlayRockDummy, Domiki1..6 under PlayBackDummy, Life1..3 under PlayHUDDummy.
-  // nullptr for a number outside the family.
-  platform::Sprite* RockSprite(int i) const { return 1 <= i && i <= 3 ? rocks_[i - 1] : nullptr; }
-  platform::Sprite* DomikSprite(int i) const { return 1 <= i && i <= 6 ? domiki_[i - 1] : nullptr; }
+  // Rock1..3 under PlayRockDummy and Domiki1..6 under PlayBackDummy go to the race's pools
+  // (Game.PlayObject), with BonusDummy for its bonuses, and come back when the form goes;
+  // Life1..3 under PlayHUDDummy stay here. nullptr for a number outside the family.
   platform::Sprite* LifeIcon(int n) const { return 1 <= n && n <= 3 ? lives_[n - 1] : nullptr; }
 
   platform::Host& Window;
@@ -88,16 +84,11 @@ class TForm1 {
   FORM1_MATERIALS(FORM1_FIELD)
 #undef FORM1_FIELD
 
-  // Bonus sprites taken off the road, kept to serve as the next ones (race/bonuses.cpp).
-  std::vector<std::unique_ptr<TBonus>> SpareBonuses;
-
  private:
   TForm1(platform::Host& window, const platform::Assets& assets, platform::WavePlayer* sound);
   platform::Status Bind();
   platform::Status BindWaves();  // sound.cpp
 
-  platform::Sprite* rocks_[3] = {};
-  platform::Sprite* domiki_[6] = {};
   platform::Sprite* lives_[3] = {};
   // The clips of the sound requests, in the order of sound.cpp's tables: each effect's
   // variants and each music track's clip.

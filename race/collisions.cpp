@@ -32,7 +32,7 @@ int TPlayObject::CheckRockCollisions() const {
   for (int i = 0; i < 3 && result < 0; ++i) {
     const TCollisionCircle& c = CarCollisionCircles[i];
     for (int r = 1; r <= 3; ++r) {
-      const platform::Vec2 rock = Form1->RockSprite(r)->position;
+      const platform::Vec2 rock = Rocks.Sprite(r).position;
       for (const TCollisionCircle& k : RocksCollisionCircle) {
         if (CirclesMeet(car.x + c.X, car.y + c.Y, c.Radius, rock.x + k.X, rock.y + k.Y, k.Radius))
           result = r;
@@ -60,7 +60,7 @@ void TPlayObject::ShowCollisions() const {
   for (int i = 0; i < 3; ++i) show(*car_marks[i], *f.CarBody, CarCollisionCircles[i]);
   for (int k = 0; k < 2; ++k)
     for (int r = 1; r <= 3; ++r)
-      show(*rock_marks[k][r - 1], *f.RockSprite(r), RocksCollisionCircle[k]);
+      show(*rock_marks[k][r - 1], Rocks.Sprite(r), RocksCollisionCircle[k]);
 }
 
 }  // namespace brumvik

@@ -1,6 +1,5 @@
 // The race driver: what a race does each frame in each of its states, and the crash from the
 // hit to the prompt.
-#include <charconv>
 #include <cmath>
 
 #include "core/constants.h"
@@ -10,14 +9,6 @@
 #include "race/race.h"
 
 namespace brumvik {
-
-void SetDecimal(std::string& text, int value) {
-  char digits[16];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  text.assign(digits, end);  // short enough to stay in the string's own room
-}
-
-void ShowScore() { SetDecimal(Form1->HudScore->text, Game.Score); }
 
 namespace {
 

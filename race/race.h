@@ -21,7 +21,7 @@ void AddLife();
 // Takes every bonus off the road without touching the pacing: the race is being left.
 void RemoveAllBonuses();
 
-// Writes a number into a text line without allocating.
+// The heads-up display's lines (hud.cpp). Writes a number into a text line without allocating.
 void SetDecimal(std::string& text, int value);
 // Writes Game.Score into the score line.
 void ShowScore();

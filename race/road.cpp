@@ -30,17 +30,15 @@ void TPlayObject::ProceedRoad(float DelTime) {
 void TPlayObject::InitDomiki() {
   TForm1& f = *Form1;
   const int W = f.GLSceneViewer1.Width;
-  for (int i = 1; i <= 6; ++i) {
-    Domiki[i] = false;
-    f.DomikSprite(i)->position = {static_cast<float>(W + 5000), 0};
-  }
+  Domiki.FreeAll();
+  for (int i = 1; i <= 6; ++i) Domiki.Sprite(i).position = {static_cast<float>(W + 5000), 0};
   // Side by side from a random margin, with random gaps. Once every slot is taken only gaps
   // are added; on a window under 20 pixels wide gaps cannot grow, so the fill stops there.
   int Iks = Random(DivTen);
   while (Iks < W) {
     const int n = GenerateDomik();
     if (n > 0) {
-      platform::Sprite& item = *f.DomikSprite(n);
+      platform::Sprite& item = Domiki.Sprite(n);
       item.position.x = static_cast<float>(Iks) + item.width / 2;
       Iks += static_cast<int>(std::nearbyint(item.width));  // ties to even
     } else if (DivTen <= 1) {
@@ -100,12 +98,10 @@ void Dress(platform::Sprite& item, int H) {
 int TPlayObject::GenerateDomik() {
   TForm1& f = *Form1;
   const int W = f.GLSceneViewer1.Width, H = f.GLSceneViewer1.Height;
-  int i = 1;
-  while (i <= 6 && Domiki[i]) ++i;
-  if (i > 6) return -1;
-  platform::Sprite& item = *f.DomikSprite(i);
+  const int i = Domiki.Take();
+  if (i < 0) return -1;
+  platform::Sprite& item = Domiki.Sprite(i);
   Dress(item, H);
-  Domiki[i] = true;
   LastGeneratedDomik = i;
   // Its left edge on the right border, its foot a little above the road's top edge.
   const platform::Sprite& road = *f.Road1;
@@ -126,14 +122,14 @@ void TPlayObject::ProceedDomiki(float DelTime) {
     }
   }
   // Once the newest item is all on screen, a gap of road before the next.
-  const platform::Sprite* last = f.DomikSprite(LastGeneratedDomik);
+  const platform::Sprite* last = Domiki.Find(LastGeneratedDomik);
   if (DistToGenerateDomik == 0 && last && last->position.x + last->width / 2 <= W)
     DistToGenerateDomik = static_cast<float>(Random(DivTen / 2));
   for (int i = 1; i <= 6; ++i) {
-    if (!Domiki[i]) continue;
-    platform::Sprite& item = *f.DomikSprite(i);
+    if (!Domiki.InUse[i]) continue;
+    platform::Sprite& item = Domiki.Sprite(i);
     item.position.x -= CurrentSpeed * DelTime;
-    if (item.position.x + item.width / 2 < 0) Domiki[i] = false;  // stays off screen till reused
+    if (item.position.x + item.width / 2 < 0) Domiki.InUse[i] = false;  // off screen till reused
   }
 }
 

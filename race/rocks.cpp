@@ -16,9 +16,9 @@ float Tenths(int n) { return static_cast<float>(Random(n) / 10.0); }
 void TPlayObject::InitRocks() {
   TForm1& f = *Form1;
   const int W = f.GLSceneViewer1.Width, H = f.GLSceneViewer1.Height;
+  Rocks.FreeAll();
   for (int i = 1; i <= 3; ++i) {
-    Rocks[i] = false;
-    platform::Sprite& rock = *f.RockSprite(i);
+    platform::Sprite& rock = Rocks.Sprite(i);
     rock.position = {static_cast<float>(W + 5000), 0};
     rock.height = static_cast<float>(H / 5.5);
     rock.width = rock.height;
@@ -26,7 +26,7 @@ void TPlayObject::InitRocks() {
   TimeToGenerateRock = Tenths(30) + 2;
   LastGeneratedRock = -1;
   // The wide lower body of the picture, and its narrower top, in 256ths of the rock's size.
-  const platform::Sprite& rock = *f.RockSprite(1);
+  const platform::Sprite& rock = Rocks.Sprite(1);
   RocksCollisionCircle[0] = {0, 45.0f / 256 * rock.height, 100.0f / 256 * rock.width};
   RocksCollisionCircle[1] = {-12.0f / 256 * rock.height, -55.0f / 256 * rock.height,
                              61.5f / 256 * rock.width};
@@ -37,15 +37,12 @@ int TPlayObject::GenerateRock() {
   const int W = f.GLSceneViewer1.Width;
   if (!WithRocks) return -1;
   if (static_cast<float>(W) >= DistanceToPass - DistancePassed) return -1;  // the finish is near
-  for (int i = 1; i <= 3; ++i) {
-    if (Rocks[i]) continue;
-    Rocks[i] = true;
-    platform::Sprite& rock = *f.RockSprite(i);
-    rock.position = {static_cast<float>(W) + rock.width / 2, f.Road1->position.y - rock.height / 2};
-    LastGeneratedRock = i;
-    return i;
-  }
-  return -1;
+  const int i = Rocks.Take();
+  if (i < 0) return -1;
+  platform::Sprite& rock = Rocks.Sprite(i);
+  rock.position = {static_cast<float>(W) + rock.width / 2, f.Road1->position.y - rock.height / 2};
+  LastGeneratedRock = i;
+  return i;
 }
 
 void TPlayObject::ProceedRocks(float DelTime) {
@@ -53,19 +50,16 @@ void TPlayObject::ProceedRocks(float DelTime) {
     TimeToGenerateRock -= DelTime;
     if (TimeToGenerateRock <= 0) TimeToGenerateRock = 0;
   }
-  bool any_free = false;
   for (int i = 1; i <= 3; ++i) {
-    if (Rocks[i]) {
-      platform::Sprite& rock = *Form1->RockSprite(i);
-      rock.position.x -= CurrentSpeed * DelTime;
-      if (rock.position.x + rock.width / 2 < 0) {
-        rock.position.x = 5000;  // parked out of reach
-        Rocks[i] = false;
-      }
+    if (!Rocks.InUse[i]) continue;
+    platform::Sprite& rock = Rocks.Sprite(i);
+    rock.position.x -= CurrentSpeed * DelTime;
+    if (rock.position.x + rock.width / 2 < 0) {
+      rock.position.x = 5000;  // parked out of reach
+      Rocks.InUse[i] = false;
     }
-    any_free = any_free || !Rocks[i];
   }
-  if (TimeToGenerateRock == 0 && any_free) {
+  if (TimeToGenerateRock == 0 && Rocks.AnyFree()) {
     GenerateRock();
     // The timer restarts whether or not a rock came: shorter gaps at higher levels.
     const int LevRnd = std::max(25 - Game.Level, 5);

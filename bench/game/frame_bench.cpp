@@ -228,10 +228,9 @@ bool OnScreen(const TForm1& form, const platform::Sprite& s) {
 RaceCounts CountRace(const TForm1& form) {
   const TPlayObject& p = Game.PlayObject;
   RaceCounts c;
-  for (int i = 1; i <= 3; ++i) c.rocks += p.Rocks[i] && OnScreen(form, *form.RockSprite(i));
-  for (int i = 1; i <= 6; ++i) c.houses += p.Domiki[i] && OnScreen(form, *form.DomikSprite(i));
-  for (size_t i = 0; i < form.BonusDummy->child_count(); ++i)
-    c.bonuses += OnScreen(form, static_cast<const platform::Sprite&>(*form.BonusDummy->child(i)));
+  for (int i = 1; i <= 3; ++i) c.rocks += p.Rocks.InUse[i] && OnScreen(form, p.Rocks.Sprite(i));
+  for (int i = 1; i <= 6; ++i) c.houses += p.Domiki.InUse[i] && OnScreen(form, p.Domiki.Sprite(i));
+  for (const TBonus* b : p.Bonuses.Live()) c.bonuses += OnScreen(form, *b);
   return c;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/state/bonuses.h"
+#include "core/state/sprite_pool.h"
 
 namespace brumvik {
 
@@ -27,8 +28,8 @@ struct TPlayObject {
   float OriginSpeed = 0;   // road speed of the level, pixels per second
   float CurrentSpeed = 0;  // road speed now
   float JumpX = 0;         // parameter of the jump and of the crash fall
-  bool Domiki[7] = {};     // roadside sprite Domiki1..6 in use (index 0 unused)
-  bool Rocks[4] = {};      // rock sprite Rock1..3 on the road (index 0 unused)
+  TDomikiPool Domiki;      // the roadside sprites, in use while on the road
+  TRockPool Rocks;         // the rock sprites, in use while on the road
   TCollisionCircle RocksCollisionCircle[2];
   TCollisionCircle CarCollisionCircles[3];
   int LastGeneratedRock = 0;
@@ -41,6 +42,7 @@ struct TPlayObject {
   float DeadMusicTimer = 0;       // from the prompt to the music after a crash, seconds
   TBonusCloud BonusCloud;
   int BonusesCollected = 0;  // towards the extra life of every hundredth
+  TBonusPool Bonuses;        // the bonus sprites on the road and the spares
 
   // The race driver, once per frame (race/driver.cpp).
   void ProceedAllMoving(float DelTime);

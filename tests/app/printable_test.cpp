@@ -29,8 +29,8 @@ class Printable : public testing::Test {
 
 TEST_F(Printable, ValuesOfTheGameAndTheGlobals) {
   Game.PlayObject.RocksCollisionCircle[1].Radius = 403.5f;
-  Game.PlayObject.Domiki[3] = true;
-  Game.PlayObject.Domiki[4] = false;
+  Game.PlayObject.Domiki.InUse[3] = true;
+  Game.PlayObject.Domiki.InUse[4] = false;
   Game.TitleObject.KeyTimer = 0.016f;
   Game.PlayMode = _pmAppear;
   Game.CloudObjects.Clouds[2].CloudSprite = g_.form().Cloud3;

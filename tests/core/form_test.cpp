@@ -85,6 +85,34 @@ TEST(FormScene, NumberedFamiliesAreDirectChildrenOfTheirGroup) {
   }
 }
 
+// The race's pools hold this scene's own sprites from the moment the form is bound and let go
+// of them with it, so a new game never reaches into the scene of the one before.
+TEST(FormScene, TheRacePoolsHoldThisScenesSpritesAndLetGoWithIt) {
+  const TPlayObject& p = Game.PlayObject;
+  for (int game = 0; game < 2; ++game) {
+    {
+      HeadlessGame g(1024, 768, 1);
+      TForm1& f = g.form();
+      for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(&p.Rocks.Sprite(i), f.PlayRockDummy->FindChild("Rock" + std::to_string(i)));
+      for (int i = 1; i <= 6; ++i)
+        EXPECT_EQ(&p.Domiki.Sprite(i), f.PlayBackDummy->FindChild("Domiki" + std::to_string(i)));
+      EXPECT_EQ(p.Bonuses.Group(), f.BonusDummy);
+      EXPECT_TRUE(p.Bonuses.Live().empty()) << game;
+      // A race with a bonus on the road when the game ends.
+      g.Frames(6, 0.016);
+      Game.SetScene(f.ScenePlay);
+      Game.PlayObject.BonusCloud.CreateNew();
+      ASSERT_EQ(p.Bonuses.Live().size(), 1u);
+      EXPECT_EQ(p.Bonuses.Live()[0]->parent(), f.BonusDummy);
+    }
+    EXPECT_EQ(p.Rocks.Find(1), nullptr);
+    EXPECT_EQ(p.Domiki.Find(6), nullptr);
+    EXPECT_EQ(p.Bonuses.Group(), nullptr);
+    EXPECT_TRUE(p.Bonuses.Live().empty());
+  }
+}
+
 TEST(FormScene, NamesAreUniqueAndOnlyTheHudPromptsStartHidden) {
   HeadlessGame g(1024, 768, 1);
   TForm1& f = g.form();
@@ -155,7 +183,13 @@ TEST(FormScene, BindingNamesTheMissingOrDoubledNode) {
            if (n.name == "CarBody") n.kind = platform::NodeKind::Text;
        },
        "assets/scene.txt: scene node 'CarBody' is of the wrong kind"},
+      {[](auto& d) {
+         for (auto& n : d.nodes)
+           if (n.name == "Domiki3") n.name = "Domiki7";
+       },
+       "assets/scene.txt: scene node 'Domiki3' is not a sprite under 'PlayBackDummy'"},
   };
+  ResetGlobals();
   for (const auto& c : cases) {
     platform::Assets damaged;
     damaged.description_path = "assets/scene.txt";
@@ -164,6 +198,8 @@ TEST(FormScene, BindingNamesTheMissingOrDoubledNode) {
     const auto created = TForm1::Create(host, damaged, nullptr);
     EXPECT_FALSE(created);
     EXPECT_EQ(created.message(), c.expected);
+    // The rocks were found before the roadside failed, yet nothing is handed to the race.
+    EXPECT_EQ(Game.PlayObject.Rocks.Find(1), nullptr) << c.expected;
   }
 }
 

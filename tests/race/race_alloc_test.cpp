@@ -55,7 +55,8 @@ TEST(RaceAllocations, NoneInABusyDrivingFrame) {
     Seen seen;
     for (int frame = 0; frame < frames; ++frame) {
       const int rock = p.LastGeneratedRock, house = p.LastGeneratedDomik;
-      const bool rock_free = !p.Rocks[rock > 0 ? rock : 1], house_free = !p.Domiki[house];
+      const bool rock_free = !p.Rocks.InUse[rock > 0 ? rock : 1],
+                 house_free = !p.Domiki.InUse[house];
       const float jump_x = p.JumpX;
       const int collected = p.BonusesCollected;
       g.Hold(frame % 400 < 150 ? VK_RIGHT : VK_LEFT);
@@ -69,11 +70,10 @@ TEST(RaceAllocations, NoneInABusyDrivingFrame) {
       g.sound().Mix(mix.data(), 768);
       *during += allocations;
       if (Game.PlayMode != _pmPlay) ADD_FAILURE() << "left driving at frame " << frame;
-      for (size_t i = 0; i < g.form().BonusDummy->child_count(); ++i)
-        seen.bonuses_made += static_cast<const TBonus*>(g.form().BonusDummy->child(i))->Fase == 0;
+      for (const TBonus* b : p.Bonuses.Live()) seen.bonuses_made += b->Fase == 0;
       seen.rocks_placed +=
-          p.LastGeneratedRock != rock || (rock_free && p.Rocks[rock > 0 ? rock : 1]);
-      seen.houses_placed += p.LastGeneratedDomik != house || (house_free && p.Domiki[house]);
+          p.LastGeneratedRock != rock || (rock_free && p.Rocks.InUse[rock > 0 ? rock : 1]);
+      seen.houses_placed += p.LastGeneratedDomik != house || (house_free && p.Domiki.InUse[house]);
       seen.jumps += p.JumpX < jump_x;  // a new jump starts low
       seen.caught += p.BonusesCollected != collected;
     }

@@ -63,8 +63,8 @@ class Race : public testing::Test {
   }
   // A rock put on the road at x, in use.
   void PutRock(int i, float x) {
-    p().Rocks[i] = true;
-    platform::Sprite& rock = *f().RockSprite(i);
+    p().Rocks.InUse[i] = true;
+    platform::Sprite& rock = p().Rocks.Sprite(i);
     rock.position = {x, f().Road1->position.y - rock.height / 2};
   }
   // A rock right on the car: the next driving frame crashes.
@@ -76,7 +76,8 @@ class Race : public testing::Test {
   const platform::Material* Material(const char* name) { return f().GLMaterialLibrary1.Find(name); }
   float W() { return static_cast<float>(f().GLSceneViewer1.Width); }
   float H() { return static_cast<float>(f().GLSceneViewer1.Height); }
-  size_t Bonuses() { return f().BonusDummy->child_count(); }
+  size_t Bonuses() { return p().Bonuses.Live().size(); }
+  TBonus& LiveBonus(size_t i) { return *p().Bonuses.Live()[i]; }
 
   HeadlessGame g_;
 };

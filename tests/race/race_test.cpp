@@ -59,8 +59,9 @@ TEST_F(RaceSetUp, LayoutAtTwoWidthsForBothCars) {
     EXPECT_FALSE(f.AnyKey->visible);
     EXPECT_FALSE(f.PauseDummy->visible);
     EXPECT_TRUE(f.SceneClouds->visible);
-    for (int i = 1; i <= 3; ++i) EXPECT_EQ(f.RockSprite(i)->position.x, W + 5000);
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(Game.PlayObject.Rocks.Sprite(i).position.x, W + 5000);
     EXPECT_EQ(f.BonusDummy->child_count(), 0u);
+    EXPECT_TRUE(Game.PlayObject.Bonuses.Live().empty());
   }
 }
 
@@ -68,7 +69,7 @@ TEST_F(RaceSetUp, RoadsideStartsFilledSideBySideStandingAboveTheRoad) {
   Start(0, true, false);
   std::vector<const platform::Sprite*> items;
   for (int i = 1; i <= 6; ++i)
-    if (p().Domiki[i]) items.push_back(f().DomikSprite(i));
+    if (p().Domiki.InUse[i]) items.push_back(&p().Domiki.Sprite(i));
   ASSERT_FALSE(items.empty());
   std::sort(items.begin(), items.end(),
             [](auto* a, auto* b) { return a->position.x < b->position.x; });
@@ -161,14 +162,14 @@ TEST_F(Driving, AFrameCrossingTwoMarksScoresOnce) {
 
 TEST_F(Driving, PausedRaceIsFrozen) {
   Start(0, true);
-  FramesUntil([&] { return p().Rocks[1]; }, 1000);
+  FramesUntil([&] { return p().Rocks.InUse[1]; }, 1000);
   g_.Frames(10, kFrame);  // a rock on the road, well short of the car
   ASSERT_EQ(Game.PlayMode, _pmPlay);
   g_.Char(0x1B);
   ASSERT_EQ(Game.PlayMode, _pmPause);
   const float road = f().Road1->position.x, finish = f().Finish->position.x;
-  const float rock = f().RockSprite(1)->position.x, timer = p().TimeToGenerateRock;
-  const float distance = p().DistancePassed, house = f().DomikSprite(1)->position.x;
+  const float rock = p().Rocks.Sprite(1).position.x, timer = p().TimeToGenerateRock;
+  const float distance = p().DistancePassed, house = p().Domiki.Sprite(1).position.x;
   const int score = Game.Score;
   const size_t bonuses = Bonuses();
   g_.Hold(VK_RIGHT);
@@ -176,8 +177,8 @@ TEST_F(Driving, PausedRaceIsFrozen) {
   g_.Frames(200, kFrame);
   EXPECT_EQ(f().Road1->position.x, road);
   EXPECT_EQ(f().Finish->position.x, finish);
-  EXPECT_EQ(f().RockSprite(1)->position.x, rock);
-  EXPECT_EQ(f().DomikSprite(1)->position.x, house);
+  EXPECT_EQ(p().Rocks.Sprite(1).position.x, rock);
+  EXPECT_EQ(p().Domiki.Sprite(1).position.x, house);
   EXPECT_EQ(p().TimeToGenerateRock, timer);
   EXPECT_EQ(p().DistancePassed, distance);
   EXPECT_EQ(Game.Score, score);
@@ -218,38 +219,38 @@ TEST_F(Roadside, ItemsRetireAfterTheirRightEdgePassesZero) {
   Start(0, false, false);
   p().CurrentSpeed = 500;
   const float dt = 1.0f / 64;
-  platform::Sprite& item = *f().DomikSprite(1);
-  p().Domiki[1] = true;
+  platform::Sprite& item = p().Domiki.Sprite(1);
+  p().Domiki.InUse[1] = true;
   item.width = 128;
   item.position.x = -64 + 7.8125f;
   p().DistToGenerateDomik = 1e6;  // no new item in the way
   p().ProceedDomiki(dt);
   EXPECT_EQ(item.position.x, -64);
-  EXPECT_TRUE(p().Domiki[1]) << "right edge exactly at 0: one more frame";
+  EXPECT_TRUE(p().Domiki.InUse[1]) << "right edge exactly at 0: one more frame";
   p().ProceedDomiki(dt);
-  EXPECT_FALSE(p().Domiki[1]);
+  EXPECT_FALSE(p().Domiki.InUse[1]);
   EXPECT_EQ(item.position.x, -64 - 7.8125f) << "stays where it is until reused";
 }
 
 TEST_F(Roadside, FullSlotsRefuseAndTheRowGoesOnOnceOneIsFree) {
   Start(0, false, false);
-  for (int i = 1; i <= 6; ++i) p().Domiki[i] = true;
+  for (int i = 1; i <= 6; ++i) p().Domiki.InUse[i] = true;
   const int last = p().LastGeneratedDomik;
-  const float x = f().DomikSprite(2)->position.x;
+  const float x = p().Domiki.Sprite(2).position.x;
   EXPECT_EQ(p().GenerateDomik(), -1);
   EXPECT_EQ(p().LastGeneratedDomik, last);
-  EXPECT_EQ(f().DomikSprite(2)->position.x, x);
+  EXPECT_EQ(p().Domiki.Sprite(2).position.x, x);
   // Driving on, items leave on the left and new ones keep coming in at the right edge.
   DriveIn();
   int placed = 0;
   for (int frame = 0; frame < 3000; ++frame) {
     const int before = p().LastGeneratedDomik;
-    const bool was_free = !p().Domiki[before];
+    const bool was_free = !p().Domiki.InUse[before];
     g_.Frame(kFrame);
     const int now = p().LastGeneratedDomik;
-    if (now != before || (was_free && p().Domiki[now])) {
+    if (now != before || (was_free && p().Domiki.InUse[now])) {
       ++placed;
-      const platform::Sprite& item = *f().DomikSprite(now);
+      const platform::Sprite& item = p().Domiki.Sprite(now);
       EXPECT_NEAR(item.position.x - item.width / 2, W() - 9.6f, 0.01);
     }
   }
@@ -315,7 +316,7 @@ TEST_F(Jumping, JumpingClearsARock) {
   g_.Hold(VK_SPACE);
   // The rock reaches the car about when the jump peaks.
   PutRock(1, car().position.x + 34 * 9.6f);
-  const int frames = FramesUntil([&] { return f().RockSprite(1)->position.x < 0; }, 200);
+  const int frames = FramesUntil([&] { return p().Rocks.Sprite(1).position.x < 0; }, 200);
   EXPECT_LT(frames, 200);
   EXPECT_EQ(Game.PlayMode, _pmPlay) << "cleared";
 }
@@ -335,7 +336,7 @@ class Collisions : public Race {
   }
   void Rocks(float x1, float x2, float x3) {
     const float xs[] = {x1, x2, x3};
-    for (int r = 1; r <= 3; ++r) f().RockSprite(r)->position = {xs[r - 1], 100};
+    for (int r = 1; r <= 3; ++r) p().Rocks.Sprite(r).position = {xs[r - 1], 100};
   }
 };
 
@@ -363,7 +364,7 @@ TEST_F(Collisions, ACrashAtTheExactFrame) {
   p().InitCarCollisionCircles();
   p().InitRocks();
   car().position = {p().OriginXCoord, p().OriginYCoord};
-  const float rock_y = f().Road1->position.y - f().RockSprite(1)->height / 2;
+  const float rock_y = f().Road1->position.y - p().Rocks.Sprite(1).height / 2;
   // How far right of the car's centre the rock's centre is when the first pair meets.
   double reach = -1e9;
   for (const TCollisionCircle& c : p().CarCollisionCircles) {
@@ -408,7 +409,7 @@ TEST_F(Rocks, IntervalsByLevel) {
     Game.Level = c.level;
     float lo = 100, hi = 0;
     for (int draw = 0; draw < 600; ++draw) {
-      for (int i = 1; i <= 3; ++i) p().Rocks[i] = false;
+      for (int i = 1; i <= 3; ++i) p().Rocks.InUse[i] = false;
       p().TimeToGenerateRock = 0;
       p().ProceedRocks(0);
       lo = std::min(lo, p().TimeToGenerateRock);
@@ -426,9 +427,9 @@ TEST_F(Rocks, FirstRockAfterTwoToFiveSecondsOfPlayOnTheRoad) {
   EXPECT_LE(first, 4.9f);
   DriveIn();  // the drive-in does not count
   EXPECT_EQ(p().TimeToGenerateRock, first);
-  const int frames = FramesUntil([&] { return p().Rocks[1]; }, 1000);
+  const int frames = FramesUntil([&] { return p().Rocks.InUse[1]; }, 1000);
   EXPECT_NEAR(frames, first / kFrame, 1.0);
-  const platform::Sprite& rock = *f().RockSprite(1);
+  const platform::Sprite& rock = p().Rocks.Sprite(1);
   EXPECT_FLOAT_EQ(rock.position.y + rock.height / 2, f().Road1->position.y);
   EXPECT_FLOAT_EQ(rock.position.x - rock.width / 2, W()) << "left edge on the right border";
   EXPECT_FLOAT_EQ(rock.height, H() / 5.5f);
@@ -447,7 +448,7 @@ TEST_F(Rocks, WithoutRocksOrNearTheFinishNoneComesButTheTimerRestarts) {
       if (Game.PlayMode != _pmPlay) break;
     }
     EXPECT_GE(restarts, 2) << with_rocks;
-    for (int i = 1; i <= 3; ++i) EXPECT_FALSE(p().Rocks[i]) << with_rocks;
+    for (int i = 1; i <= 3; ++i) EXPECT_FALSE(p().Rocks.InUse[i]) << with_rocks;
   }
 }
 
@@ -458,26 +459,26 @@ TEST_F(Rocks, RetiringAndTheFourthRockWaiting) {
   const float dt = 1.0f / 64;
   for (int i = 1; i <= 3; ++i) {
     PutRock(i, 600.0f + 100 * i);
-    f().RockSprite(i)->width = 128;
+    p().Rocks.Sprite(i).width = 128;
   }
-  f().RockSprite(1)->position.x = -64 + 7.8125f;
+  p().Rocks.Sprite(1).position.x = -64 + 7.8125f;
   p().TimeToGenerateRock = 0.001f;
   p().ProceedRocks(dt);
-  EXPECT_EQ(f().RockSprite(1)->position.x, -64);
-  EXPECT_TRUE(p().Rocks[1]) << "right edge exactly at 0: one more frame";
+  EXPECT_EQ(p().Rocks.Sprite(1).position.x, -64);
+  EXPECT_TRUE(p().Rocks.InUse[1]) << "right edge exactly at 0: one more frame";
   EXPECT_EQ(p().TimeToGenerateRock, 0) << "due, but all three are on the road";
   p().ProceedRocks(dt);
   // Rock 1 retired and placed again in the same step.
-  EXPECT_TRUE(p().Rocks[1]);
+  EXPECT_TRUE(p().Rocks.InUse[1]);
   EXPECT_EQ(p().LastGeneratedRock, 1);
-  EXPECT_FLOAT_EQ(f().RockSprite(1)->position.x, W() + 64);
+  EXPECT_FLOAT_EQ(p().Rocks.Sprite(1).position.x, W() + 64);
   EXPECT_GT(p().TimeToGenerateRock, 1);
   // Taken off the road without a new one: parked at 5000.
   p().DistanceToPass = 0;
-  f().RockSprite(2)->position.x = -100;
+  p().Rocks.Sprite(2).position.x = -100;
   p().ProceedRocks(dt);
-  EXPECT_FALSE(p().Rocks[2]);
-  EXPECT_EQ(f().RockSprite(2)->position.x, 5000);
+  EXPECT_FALSE(p().Rocks.InUse[2]);
+  EXPECT_EQ(p().Rocks.Sprite(2).position.x, 5000);
 }
 
 class Bonus : public Race {
@@ -489,7 +490,7 @@ class Bonus : public Race {
     p().DistanceToPass = 1e9;
     p().BonusCloud.DistToNextChain = 1e9;  // no others
     p().BonusCloud.CreateNew();
-    auto& b = static_cast<TBonus&>(*f().BonusDummy->child(0));
+    TBonus& b = LiveBonus(0);
     b.OriginY = car().position.y;
     b.position = car().position;
     Played();
@@ -505,7 +506,7 @@ TEST_F(Bonus, ChainsAreSpacedByRoadDistance) {
   for (int frame = 0; frame < 4000; ++frame) {
     g_.Frame(kFrame);
     for (size_t i = 0; i < Bonuses(); ++i) {
-      const auto& b = static_cast<const TBonus&>(*f().BonusDummy->child(i));
+      const TBonus& b = LiveBonus(i);
       if (b.Fase == 0) made_at.push_back(p().DistancePassed);  // made in this frame
     }
     seen = std::max(seen, Bonuses());
@@ -538,7 +539,7 @@ TEST_F(Bonus, HeightBandFollowsTheWholeWindow) {
   float lo = 1e9, hi = -1e9;
   for (int k = 0; k < 1000; ++k) {
     p().BonusCloud.CreateNew();
-    const auto& b = static_cast<const TBonus&>(*f().BonusDummy->child(Bonuses() - 1));
+    const TBonus& b = LiveBonus(Bonuses() - 1);
     lo = std::min(lo, b.OriginY);
     hi = std::max(hi, b.OriginY);
     EXPECT_EQ(b.position.y, b.OriginY);
@@ -609,7 +610,7 @@ TEST_F(Bonus, GoneOffTheLeftEdgeOrWhenTheRaceIsLeft) {
   p().DistanceToPass = 1e9;
   p().BonusCloud.DistToNextChain = 1e9;
   p().BonusCloud.CreateNew();
-  f().BonusDummy->child(0)->position.x = -30;
+  LiveBonus(0).position.x = -30;
   g_.Frame(kFrame);
   EXPECT_EQ(Bonuses(), 0u) << "right edge past the left border";
   for (int k = 0; k < 4; ++k) p().BonusCloud.CreateNew();

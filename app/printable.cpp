@@ -82,8 +82,7 @@ std::string Format(TMyPlayMode value) {
 
 class Table;
 
-// The fields of each record: those with a field list (core/state/fields.h) print from it, the
-// race's record and its circles from the lines here.
+// The fields of each record, printed from the record's own field list (core/state/fields.h).
 void Fields(Table& t, const std::string& p, const TMyGame& o);
 void Fields(Table& t, const std::string& p, const TRecordItem& o);
 void Fields(Table& t, const std::string& p, const TRecordsObject& o);
@@ -138,44 +137,11 @@ LISTED_RECORD(TEnterNameObject, TENTERNAMEOBJECT_FIELDS)
 LISTED_RECORD(TCloud, TCLOUD_FIELDS)
 LISTED_RECORD(TCloudObjects, TCLOUDOBJECTS_FIELDS)
 LISTED_RECORD(TAsk, TASK_FIELDS)
+LISTED_RECORD(TCollisionCircle, TCOLLISIONCIRCLE_FIELDS)
+LISTED_RECORD(TPlayObject, TPLAYOBJECT_FIELDS)
 
 #undef LISTED_RECORD
 #undef LISTED_FIELD
-
-// Adding a field to one of these records is one FIELD line here.
-#define FIELD(name) t.Add(p + #name, o.name);
-
-void Fields(Table& t, const std::string& p, const TCollisionCircle& o) {
-  FIELD(X)
-  FIELD(Y)
-  FIELD(Radius)
-}
-
-void Fields(Table& t, const std::string& p, const TPlayObject& o) {
-  FIELD(PauseMenuIndex)
-  FIELD(inJump)
-  FIELD(OriginYCoord)
-  FIELD(OriginXCoord)
-  FIELD(OriginSpeed)
-  FIELD(CurrentSpeed)
-  FIELD(JumpX)
-  FIELD(Domiki)
-  FIELD(Rocks)
-  FIELD(RocksCollisionCircle)
-  FIELD(CarCollisionCircles)
-  FIELD(LastGeneratedRock)
-  FIELD(TimeToGenerateRock)
-  FIELD(LastGeneratedDomik)
-  FIELD(DistToGenerateDomik)
-  FIELD(DistancePassed)
-  FIELD(DistanceToPass)
-  FIELD(DeathTimer)
-  FIELD(DeadMusicTimer)
-  FIELD(BonusCloud)
-  FIELD(BonusesCollected)
-}
-
-#undef FIELD
 
 const Table& TheTable() {
   static const Table table = [] {

@@ -2,15 +2,21 @@
 #pragma once
 
 #include "core/state/bonuses.h"
+#include "core/state/fields.h"
 #include "core/state/sprite_pool.h"
 
 namespace brumvik {
 
 // A circle carried by a sprite: offset of its centre from the sprite's centre, and radius.
+// clang-format off
+#define TCOLLISIONCIRCLE_FIELDS(F) /* F, not X: X is a field */ \
+  F(float, X, 0)                                                  \
+  F(float, Y, 0)                                                  \
+  F(float, Radius, 0)
+// clang-format on
+
 struct TCollisionCircle {
-  float X = 0;
-  float Y = 0;
-  float Radius = 0;
+  TCOLLISIONCIRCLE_FIELDS(BRUMVIK_FIELD)
 };
 
 // Two circles meet when the squared distance of their centres is at most the sum of their
@@ -20,29 +26,39 @@ inline bool CirclesMeet(float x1, float y1, float r1, float x2, float y2, float 
   return dx * dx + dy * dy <= r1 * r1 + r2 * r2;
 }
 
+using TRocksCircles = TCollisionCircle[2];
+using TCarCircles = TCollisionCircle[3];
+
+// The bonus pool is not in the list: its sprites are scene nodes, printed as BonusDummy's.
+// clang-format off
+#define TPLAYOBJECT_FIELDS(X)                                                                   \
+  X(int, PauseMenuIndex, 0)      /* 0 continue, 1 leave the race */                           \
+  X(bool, inJump, false)                                                                        \
+  /* the car's resting y: base line of the jump and of the crash fall */                       \
+  X(float, OriginYCoord, 0)                                                                     \
+  X(float, OriginXCoord, 0)      /* the car's home x */                                       \
+  X(float, OriginSpeed, 0)       /* road speed of the level, pixels per second */             \
+  X(float, CurrentSpeed, 0)      /* road speed now */                                         \
+  X(float, JumpX, 0)             /* parameter of the jump and of the crash fall */            \
+  X(TDomikiPool, Domiki, {})     /* the roadside sprites, in use while on the road */         \
+  X(TRockPool, Rocks, {})        /* the rock sprites, in use while on the road */             \
+  X(TRocksCircles, RocksCollisionCircle, {})                                                    \
+  X(TCarCircles, CarCollisionCircles, {})                                                       \
+  X(int, LastGeneratedRock, 0)                                                                  \
+  X(float, TimeToGenerateRock, 0)   /* seconds until the next rock may come */                \
+  X(int, LastGeneratedDomik, 0)                                                                 \
+  X(float, DistToGenerateDomik, 0)  /* road pixels until the next roadside item; 0: none due */ \
+  X(float, DistancePassed, 0)       /* road pixels driven in this level */                    \
+  X(float, DistanceToPass, 0)       /* length of this level */                                \
+  X(float, DeathTimer, 0)           /* the crash blink, seconds */                            \
+  X(float, DeadMusicTimer, 0)       /* from the prompt to the music after a crash, seconds */ \
+  X(TBonusCloud, BonusCloud, {})                                                                \
+  X(int, BonusesCollected, 0)       /* towards the extra life of every hundredth */
+// clang-format on
+
 struct TPlayObject {
-  int PauseMenuIndex = 0;  // 0 continue, 1 leave the race
-  bool inJump = false;
-  float OriginYCoord = 0;  // the car's resting y: base line of the jump and of the crash fall
-  float OriginXCoord = 0;  // the car's home x
-  float OriginSpeed = 0;   // road speed of the level, pixels per second
-  float CurrentSpeed = 0;  // road speed now
-  float JumpX = 0;         // parameter of the jump and of the crash fall
-  TDomikiPool Domiki;      // the roadside sprites, in use while on the road
-  TRockPool Rocks;         // the rock sprites, in use while on the road
-  TCollisionCircle RocksCollisionCircle[2];
-  TCollisionCircle CarCollisionCircles[3];
-  int LastGeneratedRock = 0;
-  float TimeToGenerateRock = 0;  // seconds until the next rock may come
-  int LastGeneratedDomik = 0;
-  float DistToGenerateDomik = 0;  // road pixels until the next roadside item; 0: none due
-  float DistancePassed = 0;       // road pixels driven in this level
-  float DistanceToPass = 0;       // length of this level
-  float DeathTimer = 0;           // the crash blink, seconds
-  float DeadMusicTimer = 0;       // from the prompt to the music after a crash, seconds
-  TBonusCloud BonusCloud;
-  int BonusesCollected = 0;  // towards the extra life of every hundredth
-  TBonusPool Bonuses;        // the bonus sprites on the road and the spares
+  TPLAYOBJECT_FIELDS(BRUMVIK_FIELD)
+  TBonusPool Bonuses;  // the bonus sprites on the road and the spares
 
   // The race driver, once per frame (race/driver.cpp).
   void ProceedAllMoving(float DelTime);

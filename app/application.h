@@ -3,30 +3,38 @@
 // the drawing, and once per frame the sound requests still waiting to reach the mixer.
 #pragma once
 
-#include "app/handlers.h"
 #include "core/form.h"
 #include "platform/host.h"
 
 namespace brumvik {
+
+// The main window's handlers, where the host's ticks and key events enter the game.
+// The frame handler: clamps the frame time into DTime, runs start-up in the sixth frame, then
+// the shown screen's step, and asks for a repaint.
+void GLCadencer1Progress(double deltaTime, double newTime);
+// Start-up's game half: the default table, the stored records, the first screen.
+void InitGame();
+
+// Each key event runs the screens' key blocks in a fixed order, each guarded by the screen
+// shown at the moment it is reached.
+void FormKeyDown(int Key);
+void FormKeyPress(char16_t Key);
+void FormKeyUp(int Key);
 
 class Application : public platform::HostClient {
  public:
   // Installs the table of screens: the game is ready to switch screens from here on.
   explicit Application(TForm1& form);
 
-  void KeyDown(int virtual_key) override { FormKeyDown(virtual_key); }
-  void KeyPress(char16_t character) override { FormKeyPress(character); }
-  void KeyUp(int virtual_key) override { FormKeyUp(virtual_key); }
+  void KeyDown(int virtual_key) override;
+  void KeyPress(char16_t character) override;
+  void KeyUp(int virtual_key) override;
   void Frame(double seconds) override;
 
-  const platform::Node& Scene() const override { return *form_.GLScene1; }
-  int ViewWidth() const override { return form_.GLSceneViewer1.Width; }
-  int ViewHeight() const override { return form_.GLSceneViewer1.Height; }
-  bool TakeRepaint() override {
-    const bool asked = form_.GLSceneViewer1.Invalidated;
-    form_.GLSceneViewer1.Invalidated = false;
-    return asked;
-  }
+  const platform::Node& Scene() const override;
+  int ViewWidth() const override;
+  int ViewHeight() const override;
+  bool TakeRepaint() override;
 
   // Seconds of frames so far (the frame timer's running total).
   double Clock() const { return clock_; }

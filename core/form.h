@@ -1,6 +1,6 @@
 // The main window object: owns the scene tree and reaches the pictures, the font and the
 // sounds; every named node and every picture the game chooses is one of its fields. Its operations
-// are the sound requests; the handlers that drive it are the application's (app/handlers.h).
+// are the sound requests; the handlers that drive it are the application's (app/application.h).
 #pragma once
 
 #include <memory>

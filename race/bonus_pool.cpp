@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "core/state/bonuses.h"
+#include "core/state/pools.h"
 
 namespace brumvik {
 

@@ -11,7 +11,7 @@ void EnterPlay();
 void PlayKeyDown(int Key);
 void PlayKeyPress(char16_t Key);
 // The held race controls, once a frame while driving: jump, forward, drift back, brake
-// (controls.cpp).
+// (driver.cpp).
 void PollRaceControls();
 
 // Dresses the car as car CarNum (0 green, 1 orange) and sizes it and its wheels (car.cpp).

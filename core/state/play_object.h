@@ -3,7 +3,7 @@
 
 #include "core/state/bonuses.h"
 #include "core/state/fields.h"
-#include "core/state/sprite_pool.h"
+#include "core/state/pools.h"
 
 namespace brumvik {
 

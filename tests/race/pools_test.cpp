@@ -1,13 +1,12 @@
 // The race's pools on their own: rocks and roadside items take the lowest free number and
 // refuse when full; bonuses go to the spares and come back from there, the group drawing
 // exactly the bonuses on the road, in their order.
+#include "core/state/pools.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
-
-#include "core/state/bonuses.h"
-#include "core/state/sprite_pool.h"
 
 using namespace brumvik;
 

@@ -1,12 +1,28 @@
 #include "platform/store.h"
 
+#include <toml++/toml.h>
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+// After windows.h, which it needs.
+#include <knownfolders.h>
+#include <shlobj.h>
+
+#include "platform/utf16.h"
+#else
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <toml++/toml.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -27,8 +43,6 @@ struct Store::Tree {
 
 namespace {
 
-std::string ErrnoText(int err) { return std::strerror(err); }
-
 // Messages are one line: a parser's description may hold line breaks.
 std::string OneLine(std::string text) {
   for (char& c : text) {
@@ -37,20 +51,230 @@ std::string OneLine(std::string text) {
   return text;
 }
 
+#ifdef _WIN32
+// Windows takes both slashes between names.
+constexpr const char* kSeparators = "/\\";
+#else
+constexpr const char* kSeparators = "/";
+#endif
+
 std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
+  const size_t slash = path.find_last_of(kSeparators);
   if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
+  if (slash == 0) return path.substr(0, 1);
   return path.substr(0, slash);
 }
 
 std::string FileNameOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
+  const size_t slash = path.find_last_of(kSeparators);
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Prefix of the temporary files a save writes next to the store: FILE.tmp-PID-COUNTER.
 std::string TempPrefix(const std::string& path) { return FileNameOf(path) + ".tmp-"; }
+
+#ifdef _WIN32
+
+// A Windows error code (GetLastError); 0 is success.
+using SystemError = DWORD;
+
+// What ReadWholeFile says when a folder stands where the file should be (the system's own code
+// for it, ERROR_DIRECTORY_NOT_SUPPORTED, is missing from older headers and texts).
+constexpr SystemError kIsAFolder = 336;
+
+// The system's own words for `err`, as one line without the closing full stop.
+std::string ErrorText(SystemError err) {
+  if (err == kIsAFolder) return "Is a folder";
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, err, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string message = length > 0 ? Utf8(std::wstring_view(text, length)) : "";
+  LocalFree(text);
+  while (!message.empty() && (message.back() == '.' || message.back() == ' ' ||
+                              message.back() == '\r' || message.back() == '\n')) {
+    message.pop_back();
+  }
+  return message.empty() ? "Windows error " + std::to_string(err) : OneLine(message);
+}
+
+// No file there, or not even its folder: nothing to read, and nothing a save could destroy.
+bool IsMissing(SystemError err) {
+  return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND;
+}
+
+// The name a move or a new file wanted is taken.
+bool IsTaken(SystemError err) { return err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS; }
+
+// `name` in the folder of `path`, joined with the separator the path itself uses.
+std::string Beside(const std::string& path, const std::string& name) {
+  const size_t slash = path.find_last_of(kSeparators);
+  return slash == std::string::npos ? name : path.substr(0, slash + 1) + name;
+}
+
+// Creates `folder` and its parents. Returns 0 or the error of the failing step.
+SystemError MakeFolders(const std::string& folder) {
+  const DWORD attributes = GetFileAttributesW(Utf16(folder).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? 0 : ERROR_DIRECTORY;
+  }
+  const size_t slash = folder.find_last_of(kSeparators);
+  if (slash != std::string::npos && slash > 0) {
+    const SystemError err = MakeFolders(folder.substr(0, slash));
+    if (err != 0) return err;
+  }
+  if (!CreateDirectoryW(Utf16(folder).c_str(), nullptr)) {
+    const SystemError err = GetLastError();
+    if (err != ERROR_ALREADY_EXISTS) return err;
+  }
+  return 0;
+}
+
+// Reads the whole file. Returns 0, or the error (IsMissing for a missing file). The file is
+// shared for everything while it is read, so a save of another process may replace it meanwhile.
+SystemError ReadWholeFile(const std::string& path, std::string* out) {
+  const std::wstring wide = Utf16(path);
+  const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const SystemError err = GetLastError();
+    // A folder cannot be opened as a file at all; say what stands there.
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return kIsAFolder;
+    }
+    return err;
+  }
+  out->clear();
+  char buffer[16384];
+  for (;;) {
+    DWORD n = 0;
+    if (!ReadFile(file, buffer, sizeof buffer, &n, nullptr)) {
+      const SystemError err = GetLastError();
+      CloseHandle(file);
+      return err;
+    }
+    if (n == 0) break;
+    out->append(buffer, n);
+  }
+  CloseHandle(file);
+  return 0;
+}
+
+// Writes all of `text`. Returns 0 or the error.
+SystemError WriteAll(HANDLE file, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(text.size() - done, 1u << 20));
+    DWORD n = 0;
+    if (!WriteFile(file, text.data() + done, chunk, &n, nullptr)) return GetLastError();
+    done += n;
+  }
+  return 0;
+}
+
+// Renames `from` to `to` unless `to` exists. Returns 0 or the error (IsTaken when taken): without
+// MOVEFILE_REPLACE_EXISTING the move refuses a name that is taken.
+SystemError RenameNoReplace(const std::string& from, const std::string& to) {
+  return MoveFileExW(Utf16(from).c_str(), Utf16(to).c_str(), 0) ? 0 : GetLastError();
+}
+
+struct tm LocalTime(time_t when) {
+  struct tm local = {};
+  localtime_s(&local, &when);
+  return local;
+}
+
+// Whether process `pid` has ended (a number no process has, or a process that has exited).
+bool ProcessHasEnded(DWORD pid) {
+  const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (process == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;
+  DWORD code = 0;
+  const bool ended = GetExitCodeProcess(process, &code) && code != STILL_ACTIVE;
+  CloseHandle(process);
+  return ended;
+}
+
+// Removes temporary files left next to the store by saves whose process has died. A live save
+// keeps its file open unshared, so even a mistaken delete could not take it.
+void RemoveStaleTemps(const std::string& path) {
+  const std::string prefix = TempPrefix(path);
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(Utf16(Beside(path, prefix) + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    // The pattern matches short 8.3 names too: look at the long name.
+    const std::string name = Utf8(found.cFileName);
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    char* end = nullptr;
+    const unsigned long pid = std::strtoul(name.c_str() + prefix.size(), &end, 10);
+    if (end == name.c_str() + prefix.size() || *end != '-' || pid == 0 || pid > UINT32_MAX) {
+      continue;
+    }
+    if (ProcessHasEnded(static_cast<DWORD>(pid))) DeleteFileW(Utf16(Beside(path, name)).c_str());
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+}
+
+// Writes `body` to a temporary file beside `path`, flushes it to disk and moves it over `path` in
+// one step; MOVEFILE_WRITE_THROUGH returns only once the move itself is on disk.
+Status WriteAndReplace(const std::string& path, const std::string& body) {
+  static std::atomic<unsigned> counter{0};
+  std::string temp;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  SystemError err = 0;
+  for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
+    temp = Beside(path, TempPrefix(path) + std::to_string(GetCurrentProcessId()) + "-" +
+                            std::to_string(counter.fetch_add(1)));
+    file = CreateFileW(Utf16(temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      err = GetLastError();
+      if (!IsTaken(err)) break;
+    }
+  }
+  if (file == INVALID_HANDLE_VALUE) {
+    return Status::Error("could not save " + path + ": could not create " + temp + ": " +
+                         ErrorText(err));
+  }
+  err = WriteAll(file, body);
+  if (err == 0 && !FlushFileBuffers(file)) err = GetLastError();
+  if (!CloseHandle(file) && err == 0) err = GetLastError();
+  if (err == 0 && !MoveFileExW(Utf16(temp).c_str(), Utf16(path).c_str(),
+                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    err = GetLastError();
+  }
+  if (err != 0) {
+    DeleteFileW(Utf16(temp).c_str());
+    return Status::Error("could not save " + path + ": " + ErrorText(err));
+  }
+  return Status();
+}
+
+// The value of environment variable `name`, empty when it is unset.
+std::wstring Environment(const wchar_t* name) {
+  const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
+  if (size == 0) return std::wstring();
+  std::wstring value(size, L'\0');
+  const DWORD length = GetEnvironmentVariableW(name, value.data(), size);
+  value.resize(length < size ? length : 0);
+  return value;
+}
+
+#else
+
+// An errno; 0 is success.
+using SystemError = int;
+
+std::string ErrorText(SystemError err) { return std::strerror(err); }
+
+// No file there, or not even its folder (a file stands where the folder should be): nothing to
+// read, and nothing a save could destroy.
+bool IsMissing(SystemError err) { return err == ENOENT || err == ENOTDIR; }
+
+// The name a rename wanted is taken.
+bool IsTaken(SystemError err) { return err == EEXIST; }
 
 // Creates `folder` and its parents (mode 0755). Returns 0 or the errno of the failing step.
 int MakeFolders(const std::string& folder) {
@@ -104,7 +328,7 @@ int WriteAll(int fd, const std::string& text) {
 }
 
 // Renames `from` to `to` unless `to` exists. Returns 0 or the errno (EEXIST when taken).
-int RenameNoReplace(const std::string& from, const std::string& to) {
+SystemError RenameNoReplace(const std::string& from, const std::string& to) {
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;
   // The file system cannot refuse to replace; look first.
@@ -112,22 +336,10 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
   return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
-// Moves an unparsable file aside to PATH.corrupt-YYYYMMDD-HHMMSS (then -2, -3, ... when that
-// name is taken). Returns the new name, or empty with *err set.
-std::string MoveAside(const std::string& path, int* err) {
-  const time_t now = time(nullptr);
+struct tm LocalTime(time_t when) {
   struct tm local;
-  localtime_r(&now, &local);
-  char stamp[32];
-  strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  const std::string base = path + ".corrupt-" + stamp;
-  for (int n = 1; n < 1000; ++n) {
-    const std::string name = n == 1 ? base : base + "-" + std::to_string(n);
-    *err = RenameNoReplace(path, name);
-    if (*err == 0) return name;
-    if (*err != EEXIST) return "";
-  }
-  return "";
+  localtime_r(&when, &local);
+  return local;
 }
 
 // Removes temporary files left next to the store by saves whose process has died.
@@ -149,6 +361,60 @@ void RemoveStaleTemps(const std::string& path) {
     }
   }
   closedir(dir);
+}
+
+// Writes `body` to a temporary file beside `path`, flushes it to disk, renames it over `path`,
+// then flushes the folder.
+Status WriteAndReplace(const std::string& path, const std::string& body) {
+  const std::string folder = FolderOf(path);
+  static std::atomic<unsigned> counter{0};
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = folder + "/" + TempPrefix(path) + std::to_string(getpid()) + "-" +
+           std::to_string(counter.fetch_add(1));
+    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    const int err = errno;
+    return Status::Error("could not save " + path + ": could not create " + temp + ": " +
+                         ErrorText(err));
+  }
+  int err = WriteAll(fd, body);
+  if (err == 0 && fsync(fd) != 0) err = errno;
+  if (close(fd) != 0 && err == 0) err = errno;
+  if (err == 0 && rename(temp.c_str(), path.c_str()) != 0) err = errno;
+  if (err != 0) {
+    unlink(temp.c_str());
+    return Status::Error("could not save " + path + ": " + ErrorText(err));
+  }
+  // The rename is only lasting once the folder itself is on disk.
+  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0 || fsync(dir) != 0) err = errno;
+  if (dir >= 0) close(dir);
+  if (err != 0) {
+    return Status::Error("saved " + path + " but could not flush its folder: " + ErrorText(err));
+  }
+  return Status();
+}
+
+#endif
+
+// Moves an unparsable file aside to PATH.corrupt-YYYYMMDD-HHMMSS (then -2, -3, ... when that
+// name is taken). Returns the new name, or empty with *err set.
+std::string MoveAside(const std::string& path, SystemError* err) {
+  const struct tm local = LocalTime(time(nullptr));
+  char stamp[32];
+  strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  const std::string base = path + ".corrupt-" + stamp;
+  for (int n = 1; n < 1000; ++n) {
+    const std::string name = n == 1 ? base : base + "-" + std::to_string(n);
+    *err = RenameNoReplace(path, name);
+    if (*err == 0) return name;
+    if (!IsTaken(*err)) return "";
+  }
+  return "";
 }
 
 // The length of the UTF-8 character at `at` with its code point in *code, or 0 when the bytes
@@ -224,6 +490,19 @@ const toml::node* FindValue(const toml::table& root, const StoreKey& key, const 
 
 }  // namespace
 
+#ifdef _WIN32
+std::string Store::DefaultPath() {
+  std::string folder = Utf8(Environment(L"APPDATA"));
+  if (folder.empty()) {
+    wchar_t* known = nullptr;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &known))) {
+      folder = Utf8(known);
+    }
+    CoTaskMemFree(known);
+  }
+  return folder + "\\Brumvik\\registry.toml";
+}
+#else
 std::string Store::DefaultPath() {
   const char* data = std::getenv("XDG_DATA_HOME");
   std::string folder;
@@ -235,6 +514,7 @@ std::string Store::DefaultPath() {
   }
   return folder + "/brumvik/registry.toml";
 }
+#endif
 
 bool Store::IsReadableString(const std::string& text) {
   int chars = 0;
@@ -421,12 +701,12 @@ Status Store::CheckText(std::string_view text) {
 Store::Store(std::string path) : path_(std::move(path)), tree_(std::make_unique<Tree>()) {
   RemoveStaleTemps(path_);
   std::string text;
-  const int err = ReadWholeFile(path_, &text);
+  const SystemError err = ReadWholeFile(path_, &text);
   // No file there, or not even its folder (a file stands where the folder should be): nothing to
   // read, and nothing a save could destroy.
-  if (err == ENOENT || err == ENOTDIR) return;
+  if (IsMissing(err)) return;
   if (err != 0) {
-    warning_ = "could not read " + path_ + ": " + ErrnoText(err) + "; not saving over it";
+    warning_ = "could not read " + path_ + ": " + ErrorText(err) + "; not saving over it";
     save_blocked_ = true;
     return;
   }
@@ -441,14 +721,14 @@ Store::Store(std::string path) : path_(std::move(path)), tree_(std::make_unique<
     }
   }
   tree_->root = toml::table{};
-  int move_err = 0;
+  SystemError move_err = 0;
   const std::string aside = MoveAside(path_, &move_err);
   if (!aside.empty()) {
     warning_ = OneLine("could not parse " + path_ + " (" + parsed.message() + "); moved it to " +
                        aside + " and started empty");
   } else {
     warning_ = OneLine("could not parse " + path_ + " (" + parsed.message() + ") nor move it to " +
-                       path_ + ".corrupt-*: " + ErrnoText(move_err) + "; not saving over it");
+                       path_ + ".corrupt-*: " + ErrorText(move_err) + "; not saving over it");
     save_blocked_ = true;
   }
 }
@@ -512,40 +792,11 @@ Status Store::Save() {
   if (!body.empty() && body.back() != '\n') body += '\n';
 
   const std::string folder = FolderOf(path_);
-  if (const int err = MakeFolders(folder); err != 0) {
+  if (const SystemError err = MakeFolders(folder); err != 0) {
     return Status::Error("could not save " + path_ + ": could not create " + folder + ": " +
-                         ErrnoText(err));
+                         ErrorText(err));
   }
-  static std::atomic<unsigned> counter{0};
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = folder + "/" + TempPrefix(path_) + std::to_string(getpid()) + "-" +
-           std::to_string(counter.fetch_add(1));
-    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) {
-    const int err = errno;
-    return Status::Error("could not save " + path_ + ": could not create " + temp + ": " +
-                         ErrnoText(err));
-  }
-  int err = WriteAll(fd, body);
-  if (err == 0 && fsync(fd) != 0) err = errno;
-  if (close(fd) != 0 && err == 0) err = errno;
-  if (err == 0 && rename(temp.c_str(), path_.c_str()) != 0) err = errno;
-  if (err != 0) {
-    unlink(temp.c_str());
-    return Status::Error("could not save " + path_ + ": " + ErrnoText(err));
-  }
-  // The rename is only lasting once the folder itself is on disk.
-  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0 || fsync(dir) != 0) err = errno;
-  if (dir >= 0) close(dir);
-  if (err != 0) {
-    return Status::Error("saved " + path_ + " but could not flush its folder: " + ErrnoText(err));
-  }
-  return Status();
+  return WriteAndReplace(path_, body);
 }
 
 }  // namespace platform

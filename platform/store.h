@@ -7,9 +7,10 @@
 //   Score0 = 900
 //
 // Writes are collected in memory; Save() writes the whole file at once, atomically (a temporary
-// file in the same folder, flushed to disk, renamed over the old one, then the folder flushed),
-// so a reader, a crash or a second process saving at the same time never sees half a table:
-// the last complete save wins.
+// file in the same folder, flushed to disk, renamed over the old one, then the folder flushed; on
+// Windows moved over the old one in one step that returns once it is on disk), so a reader, a
+// crash or a second process saving at the same time never sees half a table: the last complete
+// save wins. Paths are UTF-8 on every system.
 //
 // Values the file holds that do not fit the type asked for (a float, an integer outside 32 bits,
 // a string with control characters or longer than kMaxStringChars characters) are unreadable:
@@ -42,7 +43,8 @@ class Store {
   static constexpr int kMaxStringChars = 32;
 
   // $XDG_DATA_HOME/brumvik/registry.toml, or $HOME/.local/share/brumvik/registry.toml when
-  // XDG_DATA_HOME is unset or empty.
+  // XDG_DATA_HOME is unset or empty. On Windows %APPDATA%\Brumvik\registry.toml, or the
+  // roaming application data folder the system knows when APPDATA is unset or empty.
   static std::string DefaultPath();
 
   // Opens the store kept in `path` (a missing file is an empty store; nothing is written until

@@ -1,14 +1,27 @@
 #include "platform/store.h"
 
+#include <gtest/gtest.h>
+#include <toml++/toml.h>
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include "platform/utf16.h"
+#else
 #include <fcntl.h>
 #include <grp.h>
-#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <toml++/toml.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <climits>
@@ -33,16 +46,56 @@ namespace fs = std::filesystem;
 const StoreKey kGame = {"HKEY_CURRENT_USER", "Software", "Brumvik"};
 const std::string kHeader = "[HKEY_CURRENT_USER.Software.Brumvik]\nGood = 5\n";
 
+// The store's paths are UTF-8 on every system; the file system's own paths are not on Windows
+// (a narrow string there is in the locale's code page), so every path crosses through these.
+fs::path PathOf(const std::string& utf8) {
+  return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+std::string Utf8Of(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
 std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(PathOf(path), std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
 }
 
 void WriteFile(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(PathOf(path), std::ios::binary | std::ios::trunc);
   out << text;
+}
+
+// The environment as the store reads it (on Windows the system's, in UTF-16).
+std::optional<std::string> GetEnv(const std::string& name) {
+#ifdef _WIN32
+  const std::wstring wide = Utf16(name);
+  const DWORD size = GetEnvironmentVariableW(wide.c_str(), nullptr, 0);
+  if (size == 0) return std::nullopt;
+  std::wstring value(size, L'\0');
+  value.resize(GetEnvironmentVariableW(wide.c_str(), value.data(), size));
+  return Utf8(value);
+#else
+  const char* value = std::getenv(name.c_str());
+  return value ? std::optional<std::string>(value) : std::nullopt;
+#endif
+}
+
+// Sets the variable, or unsets it for nullopt.
+void SetEnv(const std::string& name, const std::optional<std::string>& value) {
+#ifdef _WIN32
+  // Utf16 gives nothing for the empty text; an empty variable is still set.
+  const std::wstring wide = value ? Utf16(*value) : std::wstring();
+  SetEnvironmentVariableW(Utf16(name).c_str(), value ? wide.c_str() : nullptr);
+#else
+  if (value) {
+    setenv(name.c_str(), value->c_str(), 1);
+  } else {
+    unsetenv(name.c_str());
+  }
+#endif
 }
 
 // Success, or the failure with its message shown.
@@ -57,43 +110,59 @@ std::string Repeat(const std::string& piece, int times) {
   return text;
 }
 
-// Every test runs with XDG_DATA_HOME (and HOME) inside a fresh temporary folder, so the user's
-// real files are never touched; the environment is put back afterwards.
+#ifdef _WIN32
+// The variable that places the store, and the folder the game makes under it.
+const std::vector<std::string> kPlaceVariables = {"APPDATA"};
+constexpr const char* kGameFolder = "Brumvik";
+#else
+const std::vector<std::string> kPlaceVariables = {"XDG_DATA_HOME", "HOME"};
+constexpr const char* kGameFolder = "brumvik";
+#endif
+
+// Every test runs with the store's place (XDG_DATA_HOME and HOME, on Windows APPDATA) inside a
+// fresh temporary folder, so the user's real files are never touched; the environment is put back
+// afterwards.
 class StoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"XDG_DATA_HOME", "HOME"}) {
-      const char* value = std::getenv(name);
-      saved_env_.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
+    for (const std::string& name : kPlaceVariables) saved_env_.push_back({name, GetEnv(name)});
+#ifdef _WIN32
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && root_.empty(); ++attempt) {
+      const fs::path candidate =
+          fs::temp_directory_path() / ("brumvik-store-" + std::to_string(random()));
+      if (fs::create_directory(candidate)) root_ = candidate;
     }
+    ASSERT_FALSE(root_.empty());
+    SetEnv("APPDATA", Utf8Of(root_ / "data"));
+#else
     std::string pattern = (fs::temp_directory_path() / "brumvik-store-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     root_ = pattern;
     setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
     setenv("HOME", (root_ / "home").c_str(), 1);
+#endif
   }
   void TearDown() override {
     std::error_code ignored;
+#ifndef _WIN32
     for (const auto& entry : fs::recursive_directory_iterator(root_, ignored)) {
       if (entry.is_directory()) chmod(entry.path().c_str(), 0755);
     }
+#endif
     fs::remove_all(root_, ignored);
-    for (const auto& [name, value] : saved_env_) {
-      if (value) {
-        setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        unsetenv(name.c_str());
-      }
-    }
+    for (const auto& [name, value] : saved_env_) SetEnv(name, value);
   }
-  std::string Folder() const { return (root_ / "data" / "brumvik").string(); }
-  std::string StorePath() const { return Folder() + "/registry.toml"; }
+  std::string Folder() const { return Utf8Of(root_ / "data" / kGameFolder); }
+  std::string StorePath() const { return InFolder("registry.toml"); }
+  std::string InFolder(const std::string& name) const { return Utf8Of(PathOf(Folder()) / name); }
   // The store's file with `text` in it, its folder created.
   std::string MakeFile(const std::string& text) {
-    fs::create_directories(Folder());
+    fs::create_directories(PathOf(Folder()));
     WriteFile(StorePath(), text);
     return StorePath();
   }
+#ifndef _WIN32
   // Runs `body` as a user whom file modes stop. Root is not one (CI runs the tests as root): then
   // `body` runs in a child process that gives the test's folder to nobody (65534) and becomes
   // nobody; its failures are reported from there and fail the test through its exit status.
@@ -126,10 +195,11 @@ class StoreTest : public ::testing::Test {
     ASSERT_TRUE(WIFEXITED(status)) << "the unprivileged child died: " << status;
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the unprivileged child failed (its messages are above)";
   }
+#endif
   std::vector<std::string> FolderEntries() const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(Folder())) {
-      names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(PathOf(Folder()))) {
+      names.push_back(Utf8Of(entry.path().filename()));
     }
     return names;
   }
@@ -138,6 +208,25 @@ class StoreTest : public ::testing::Test {
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_env_;
 };
 
+#ifdef _WIN32
+TEST_F(StoreTest, DefaultPathFollowsAppDataThenTheKnownFolder) {
+  SetEnv("APPDATA", "C:\\Users\\Пётр\\AppData\\Roaming");
+  EXPECT_EQ(Store::DefaultPath(), "C:\\Users\\Пётр\\AppData\\Roaming\\Brumvik\\registry.toml");
+  // Without the variable the system's roaming folder is asked: a folder that is there.
+  for (const std::optional<std::string>& appdata :
+       {std::optional<std::string>(""), std::optional<std::string>()}) {
+    SCOPED_TRACE(appdata ? "empty" : "unset");
+    SetEnv("APPDATA", appdata);
+    const std::string path = Store::DefaultPath();
+    const std::string tail = "\\Brumvik\\registry.toml";
+    ASSERT_GT(path.size(), tail.size()) << path;
+    EXPECT_EQ(path.substr(path.size() - tail.size()), tail);
+    const fs::path roaming = PathOf(path.substr(0, path.size() - tail.size()));
+    EXPECT_TRUE(roaming.is_absolute()) << path;
+    EXPECT_TRUE(fs::is_directory(roaming)) << path;
+  }
+}
+#else
 TEST_F(StoreTest, DefaultPathFollowsXdgDataHomeThenHome) {
   struct Case {
     const char* what;
@@ -160,6 +249,7 @@ TEST_F(StoreTest, DefaultPathFollowsXdgDataHomeThenHome) {
     EXPECT_EQ(Store::DefaultPath(), c.expected);
   }
 }
+#endif
 
 TEST_F(StoreTest, FirstSaveCreatesFolderAndFileAndValuesReadBack) {
   ASSERT_EQ(Store::DefaultPath(), StorePath());
@@ -190,10 +280,10 @@ TEST_F(StoreTest, FirstSaveCreatesFolderAndFileAndValuesReadBack) {
     for (const IntCase& c : ints) EXPECT_TRUE(Ok(store.WriteInt(kGame, c.name, c.value)));
     for (const TextCase& c : texts) EXPECT_TRUE(Ok(store.WriteString(kGame, c.name, c.value)));
     // Writes stay in memory until Save.
-    EXPECT_FALSE(fs::exists(StorePath()));
+    EXPECT_FALSE(fs::exists(PathOf(StorePath())));
     ASSERT_TRUE(Ok(store.Save()));
   }
-  ASSERT_TRUE(fs::is_directory(Folder()));
+  ASSERT_TRUE(fs::is_directory(PathOf(Folder())));
   const std::string text = ReadFile(StorePath());
   EXPECT_NE(text.find("[HKEY_CURRENT_USER.Software.Brumvik]"), std::string::npos) << text;
   EXPECT_NE(text.find("Score0 = 900\n"), std::string::npos) << text;
@@ -280,7 +370,7 @@ TEST_F(StoreTest, WritesReplaceWhateverHeldTheirNames) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    fs::remove_all(Folder());
+    fs::remove_all(PathOf(Folder()));
     const std::string path = MakeFile(c.text);
     {
       Store store(path);
@@ -387,15 +477,15 @@ TEST_F(StoreTest, BadFilesAreMovedAsideOrTheirValuesAreUnreadable) {
   const std::regex aside_name(R"(registry\.toml\.corrupt-\d{8}-\d{6}(-\d+)?)");
   for (const BadFile& c : cases) {
     SCOPED_TRACE(c.what);
-    fs::remove_all(Folder());
+    fs::remove_all(PathOf(Folder()));
     const std::string path = MakeFile(c.text);
     Store store(path);
     if (c.outcome == Outcome::kMovedAside) {
-      EXPECT_FALSE(fs::exists(path));
+      EXPECT_FALSE(fs::exists(PathOf(path)));
       const std::vector<std::string> entries = FolderEntries();
       ASSERT_EQ(entries.size(), 1u);
       EXPECT_TRUE(std::regex_match(entries[0], aside_name)) << entries[0];
-      const std::string aside = Folder() + "/" + entries[0];
+      const std::string aside = InFolder(entries[0]);
       EXPECT_EQ(ReadFile(aside), c.text);
       EXPECT_NE(store.warning().find(path), std::string::npos) << store.warning();
       EXPECT_NE(store.warning().find(aside), std::string::npos) << store.warning();
@@ -504,15 +594,15 @@ TEST_F(StoreTest, TextTheParserMustNotSeeIsMovedAsideUnparsed) {
     const Status checked = Store::CheckText(c.text);
     EXPECT_FALSE(checked.ok());
     EXPECT_EQ(checked.message().rfind(c.why, 0), 0u) << checked.message();
-    fs::remove_all(Folder());
+    fs::remove_all(PathOf(Folder()));
     const std::string path = MakeFile(c.text);
     Store store(path);
     EXPECT_EQ(store.warning().rfind("could not parse " + path + " (" + c.why, 0), 0u)
         << store.warning();
-    EXPECT_FALSE(fs::exists(path));
+    EXPECT_FALSE(fs::exists(PathOf(path)));
     const std::vector<std::string> entries = FolderEntries();
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(ReadFile(Folder() + "/" + entries[0]), c.text) << "kept aside as it was";
+    EXPECT_EQ(ReadFile(InFolder(entries[0])), c.text) << "kept aside as it was";
     EXPECT_TRUE(Ok(store.Save()));
   }
 }
@@ -555,7 +645,7 @@ TEST_F(StoreTest, TextBeyondAsciiWhereTomlAllowsItLoads) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_TRUE(Ok(Store::CheckText(c.text)));
-    fs::remove_all(Folder());
+    fs::remove_all(PathOf(Folder()));
     Store store(MakeFile(c.text));
     EXPECT_EQ(store.warning(), "");
     std::string name;
@@ -572,8 +662,7 @@ TEST_F(StoreTest, SecondUnparsableFileIsMovedAsideUnderAnotherName) {
   EXPECT_NE(one.warning(), "");
   EXPECT_NE(two.warning(), "");
   std::vector<std::string> contents;
-  for (const std::string& name : FolderEntries())
-    contents.push_back(ReadFile(Folder() + "/" + name));
+  for (const std::string& name : FolderEntries()) contents.push_back(ReadFile(InFolder(name)));
   std::sort(contents.begin(), contents.end());
   EXPECT_EQ(contents, (std::vector<std::string>{first, second}));
 }
@@ -587,7 +676,7 @@ void ExpectSaveFailsAndValuesStay(const std::string& path) {
   EXPECT_FALSE(saved.ok());
   EXPECT_NE(saved.message().find(path), std::string::npos) << saved.message();
   EXPECT_EQ(saved.message().find('\n'), std::string::npos) << saved.message();
-  EXPECT_FALSE(fs::exists(path));
+  EXPECT_FALSE(fs::exists(PathOf(path)));
   int32_t score = 0;
   std::string name;
   EXPECT_TRUE(store.ReadInt(kGame, "Score0", &score));
@@ -597,6 +686,10 @@ void ExpectSaveFailsAndValuesStay(const std::string& path) {
 }
 
 TEST_F(StoreTest, ReadOnlyFolderFailsTheSaveAndKeepsValuesInMemory) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows writes into a folder marked read-only; only access lists stop it, and "
+                  "Wine does not apply those";
+#else
   AsUnprivilegedUser([&] {
     const std::string locked = (root_ / "locked").string();
     fs::create_directories(locked);
@@ -623,6 +716,7 @@ TEST_F(StoreTest, ReadOnlyFolderFailsTheSaveAndKeepsValuesInMemory) {
     EXPECT_TRUE(Store(cases[0].path).ReadInt(kGame, "Score0", &score));
     EXPECT_EQ(score, 900);
   });
+#endif
 }
 
 // A table that exists but cannot be read is never saved over: the store works in memory only,
@@ -643,13 +737,24 @@ TEST_F(StoreTest, TableThatCannotBeReadIsNeverSavedOver) {
   };
   {
     SCOPED_TRACE("a folder where the file should be");
-    fs::create_directories(StorePath() + "/inside");
-    expect_never_saved_over([&] { EXPECT_TRUE(fs::is_directory(StorePath() + "/inside")); });
-    fs::remove_all(Folder());
+    fs::create_directories(PathOf(StorePath()) / "inside");
+    expect_never_saved_over([&] { EXPECT_TRUE(fs::is_directory(PathOf(StorePath()) / "inside")); });
+    fs::remove_all(PathOf(Folder()));
   }
+  const std::string secret = kHeader + "Score0 = 5\n";
+#ifdef _WIN32
+  SCOPED_TRACE("a file another program holds open unshared");
+  MakeFile(secret);
+  const HANDLE held = CreateFileW(Utf16(StorePath()).c_str(), GENERIC_READ, 0, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  expect_never_saved_over([&] {
+    CloseHandle(held);
+    EXPECT_EQ(ReadFile(StorePath()), secret);
+  });
+#else
   SCOPED_TRACE("a file its user may not read");
   AsUnprivilegedUser([&] {
-    const std::string secret = kHeader + "Score0 = 5\n";
     MakeFile(secret);
     chmod(StorePath().c_str(), 0200);
     ASSERT_NE(access(StorePath().c_str(), R_OK), 0) << "the file must really be unreadable";
@@ -658,31 +763,46 @@ TEST_F(StoreTest, TableThatCannotBeReadIsNeverSavedOver) {
       EXPECT_EQ(ReadFile(StorePath()), secret);
     });
   });
+#endif
 }
 
-// An unparsable table that cannot be moved aside (its folder is read-only) stays as it is.
+// An unparsable table that cannot be moved aside (its folder is read-only; on Windows another
+// program holds it open without letting it be moved) stays as it is.
 TEST_F(StoreTest, UnparsableTableThatCannotBeMovedIsNeverSavedOver) {
-  AsUnprivilegedUser([&] {
-    const std::string garbage = "no table here ]]]";
-    const std::string path = MakeFile(garbage);
-    chmod(Folder().c_str(), 0555);
-    ASSERT_NE(access(Folder().c_str(), W_OK), 0) << "the folder must really be read-only";
+  const std::string garbage = "no table here ]]]";
+  // Opens the store while the table cannot be moved, then `release` lets it be moved.
+  const auto expect_never_saved_over = [&](const std::string& path,
+                                           const std::function<void()>& release) {
     Store store(path);
     EXPECT_NE(store.warning().find(path), std::string::npos) << store.warning();
     ASSERT_TRUE(Ok(store.WriteInt(kGame, "Score0", 900)));
     const Status saved = store.Save();
     EXPECT_FALSE(saved.ok());
     EXPECT_EQ(saved.message(), store.warning());
-    chmod(Folder().c_str(), 0755);
-    EXPECT_FALSE(store.Save().ok());  // even once the folder could be written
+    release();
+    EXPECT_FALSE(store.Save().ok());  // even once it could be moved
     EXPECT_EQ(ReadFile(path), garbage);
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{"registry.toml"});
+  };
+#ifdef _WIN32
+  const std::string path = MakeFile(garbage);
+  const HANDLE held = CreateFileW(Utf16(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  expect_never_saved_over(path, [&] { CloseHandle(held); });
+#else
+  AsUnprivilegedUser([&] {
+    const std::string path = MakeFile(garbage);
+    chmod(Folder().c_str(), 0555);
+    ASSERT_NE(access(Folder().c_str(), W_OK), 0) << "the folder must really be read-only";
+    expect_never_saved_over(path, [&] { chmod(Folder().c_str(), 0755); });
   });
+#endif
 }
 
 // Unlike a read-only folder, this one fails for every user, root included.
 TEST_F(StoreTest, FileWhereTheFolderShouldBeFailsTheSave) {
-  const std::string plain = (root_ / "plain-file").string();
+  const std::string plain = Utf8Of(root_ / "plain-file");
   WriteFile(plain, "not a folder");
   const struct {
     const char* what;
@@ -701,6 +821,10 @@ TEST_F(StoreTest, FileWhereTheFolderShouldBeFailsTheSave) {
 // A save that runs out of room (a full disk; here a file size limit in a child process) fails
 // with a message, leaves the old file whole and no temporary file behind.
 TEST_F(StoreTest, SaveThatRunsOutOfRoomLeavesTheOldFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "stands a file size limit (setrlimit) in for a full disk; Windows has no such "
+                  "limit";
+#else
   const std::string old_text = kHeader + "Name0 = \"old\"\n";
   const std::string path = MakeFile(old_text);
   const pid_t child = fork();
@@ -725,6 +849,7 @@ TEST_F(StoreTest, SaveThatRunsOutOfRoomLeavesTheOldFile) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(ReadFile(path), old_text);
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"registry.toml"});
+#endif
 }
 
 TEST_F(StoreTest, LastOfTwoStoresSavingWins) {
@@ -742,16 +867,111 @@ TEST_F(StoreTest, LastOfTwoStoresSavingWins) {
   EXPECT_EQ(score, 1);
 }
 
+// A player's profile folder may have any letters in its name (C:\\Users\\Пётр on Windows): the
+// store finds its place there, makes its folder, saves over its own table there, and moves a
+// damaged one aside there.
+TEST_F(StoreTest, FolderWithCyrillicLettersHoldsTheTable) {
+  const fs::path place = root_ / u8"Пётр" / u8"данные";
+  for (const std::string& name : kPlaceVariables) SetEnv(name, Utf8Of(place));
+  const std::string path = Store::DefaultPath();
+  EXPECT_EQ(PathOf(path), place / kGameFolder / "registry.toml") << path;
+  for (const int32_t score : {100, 200}) {
+    SCOPED_TRACE(score);
+    Store store(path);
+    EXPECT_EQ(store.warning(), "");
+    ASSERT_TRUE(Ok(store.WriteInt(kGame, "Score0", score)));
+    ASSERT_TRUE(Ok(store.WriteString(kGame, "Name0", "Пётр")));
+    ASSERT_TRUE(Ok(store.Save()));
+    int32_t read = 0;
+    std::string name;
+    Store again(path);
+    EXPECT_EQ(again.warning(), "");
+    EXPECT_TRUE(again.ReadInt(kGame, "Score0", &read));
+    EXPECT_EQ(read, score);
+    EXPECT_TRUE(again.ReadString(kGame, "Name0", &name));
+    EXPECT_EQ(name, "Пётр");
+  }
+  const auto entries = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(place / kGameFolder)) {
+      names.push_back(Utf8Of(entry.path().filename()));
+    }
+    return names;
+  };
+  EXPECT_EQ(entries(), std::vector<std::string>{"registry.toml"});
+
+  WriteFile(path, "garbage ]]]");
+  Store damaged(path);
+  EXPECT_NE(damaged.warning().find("moved it to " + path + ".corrupt-"), std::string::npos)
+      << damaged.warning();
+  EXPECT_FALSE(fs::exists(PathOf(path)));
+  const std::vector<std::string> aside = entries();
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(aside[0].rfind("registry.toml.corrupt-", 0), 0u) << aside[0];
+  EXPECT_EQ(ReadFile(Utf8Of(place / kGameFolder / PathOf(aside[0]))), "garbage ]]]");
+}
+
+#ifdef _WIN32
+// Windows will not replace a file another program holds open without letting it be deleted (an
+// editor, a backup tool): that save fails naming the table, leaves the old table whole and no
+// temporary file, and the store keeps its values and saves once the file is let go.
+TEST_F(StoreTest, SaveOverATableHeldOpenFailsCleanlyUntilItIsLetGo) {
+  const std::string old_text = kHeader + "Score0 = 5\n";
+  const std::string path = MakeFile(old_text);
+  Store store(path);
+  ASSERT_EQ(store.warning(), "");
+  ASSERT_TRUE(Ok(store.WriteInt(kGame, "Score0", 900)));
+  const HANDLE held =
+      CreateFileW(Utf16(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const Status saved = store.Save();
+  CloseHandle(held);
+  EXPECT_FALSE(saved.ok());
+  EXPECT_EQ(saved.message().rfind("could not save " + path + ": ", 0), 0u) << saved.message();
+  EXPECT_EQ(saved.message().find('\n'), std::string::npos) << saved.message();
+  EXPECT_EQ(ReadFile(path), old_text);
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"registry.toml"});
+  int32_t score = 0;
+  EXPECT_TRUE(store.ReadInt(kGame, "Score0", &score));
+  EXPECT_EQ(score, 900);
+
+  ASSERT_TRUE(Ok(store.Save()));
+  EXPECT_TRUE(Store(path).ReadInt(kGame, "Score0", &score));
+  EXPECT_EQ(score, 900);
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"registry.toml"});
+}
+#endif
+
 TEST_F(StoreTest, OpeningRemovesTemporaryFilesOfDeadProcessesOnly) {
+#ifdef _WIN32
+  // A process that has come and gone: this program started again, held, and stopped unrun.
+  wchar_t self[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+  std::wstring command = L"store_tests";
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION child = {};
+  ASSERT_TRUE(CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+                             nullptr, nullptr, &startup, &child));
+  TerminateProcess(child.hProcess, 0);
+  WaitForSingleObject(child.hProcess, INFINITE);
+  CloseHandle(child.hThread);
+  CloseHandle(child.hProcess);
+  const unsigned long dead = child.dwProcessId;
+  const unsigned long live = GetCurrentProcessId();
+#else
   const pid_t dead = fork();
   ASSERT_GE(dead, 0);
   if (dead == 0) _exit(0);
   ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+  const pid_t live = getpid();
+#endif
   const std::string dead_temp = "registry.toml.tmp-" + std::to_string(dead) + "-0";
-  const std::string live_temp = "registry.toml.tmp-" + std::to_string(getpid()) + "-0";
+  const std::string live_temp = "registry.toml.tmp-" + std::to_string(live) + "-0";
   MakeFile(kHeader);
   for (const std::string& name : {dead_temp, live_temp, std::string("notes.txt")}) {
-    WriteFile(Folder() + "/" + name, "half a tab");
+    WriteFile(InFolder(name), "half a tab");
   }
   Store store(StorePath());
   EXPECT_EQ(store.warning(), "");
@@ -760,6 +980,7 @@ TEST_F(StoreTest, OpeningRemovesTemporaryFilesOfDeadProcessesOnly) {
   EXPECT_EQ(entries, (std::vector<std::string>{"notes.txt", "registry.toml", live_temp}));
 }
 
+#ifndef _WIN32
 // Two tables a child process saves in turn: every value 1, then every value 2.
 void WriteTable(Store* store, int32_t value) {
   for (int i = 0; i < 10; ++i) {
@@ -794,7 +1015,12 @@ int WhichTable(const std::string& path) {
   return 0;
 }
 
+#endif
+
 TEST_F(StoreTest, KilledWhileSavingLeavesOneWholeTable) {
+#ifdef _WIN32
+  GTEST_SKIP() << "kills a forked child mid-save; Windows has no fork";
+#else
   Store a(StorePath());
   Store b(StorePath());
   WriteTable(&a, 1);
@@ -822,7 +1048,7 @@ TEST_F(StoreTest, KilledWhileSavingLeavesOneWholeTable) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status));
-    if (!fs::exists(StorePath())) {
+    if (!fs::exists(PathOf(StorePath()))) {
       ASSERT_FALSE(saved_once) << "the table vanished";
       continue;
     }
@@ -847,6 +1073,7 @@ TEST_F(StoreTest, KilledWhileSavingLeavesOneWholeTable) {
   RecordProperty("table_a_seen", seen[1]);
   RecordProperty("table_b_seen", seen[2]);
   RecordProperty("killed_mid_save", killed_mid_save);
+#endif
 }
 
 }  // namespace

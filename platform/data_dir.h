@@ -13,8 +13,8 @@ namespace platform {
 // ../share/brumvik when that holds scene.txt; empty otherwise.
 std::string DataDirFor(const std::string& program_path);
 
-// The same for the running program (/proc/self/exe); a failure naming the folder looked in
-// when there is none.
+// The same for the running program (/proc/self/exe; on Windows GetModuleFileNameW, in UTF-8);
+// a failure naming the folder looked in when there is none.
 Result<std::string> GameDataDir();
 
 }  // namespace platform

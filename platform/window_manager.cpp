@@ -9,7 +9,7 @@ namespace {
 
 enum class Ask { kMaximize, kFullscreen };
 
-bool Answers(SDL_Window* window, Ask ask) {
+bool Answers(SDL_Window* window, [[maybe_unused]] Ask ask) {  // unused where there is no X11
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info)) return false;

@@ -5,6 +5,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "platform/utf16.h"
 #endif
 
 namespace platform {
@@ -40,12 +42,7 @@ Result<fs::path> ProgramPath() {
     }
     wide.resize(wide.size() * 2);  // the path was cut short
   }
-  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                       nullptr, 0, nullptr, nullptr);
-  std::string utf8(size, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size,
-                      nullptr, nullptr);
-  return fs::path(utf8);
+  return fs::path(Utf8(wide));
 }
 #else
 Result<fs::path> ProgramPath() {

@@ -6,7 +6,6 @@
 
 #include "core/form.h"
 #include "core/my_game.h"
-#include "platform/material_library.h"
 #include "race/race.h"
 
 namespace brumvik {

@@ -1,7 +1,6 @@
 
 #include "core/form.h"
 #include "core/my_game.h"
-#include "platform/material_library.h"
 
 namespace brumvik {
 

@@ -7,7 +7,6 @@
 #include "core/layout.h"
 #include "core/my_game.h"
 #include "core/pulse.h"
-#include "platform/material_library.h"
 
 namespace brumvik {
 

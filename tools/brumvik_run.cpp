@@ -46,6 +46,11 @@
 #include <sstream>
 #include <string>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include "app/headless_game.h"
 #include "app/printable.h"
 #include "platform/audio/wave_file.h"
@@ -190,6 +195,11 @@ bool RunLine(Script& s, const std::string& file, int n, const std::string& line)
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // Lines end in LF as on every other system, so a run prints the same bytes everywhere.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
   Script s;
   std::string script_path, audio_path;
   for (int i = 1; i < argc; ++i) {

@@ -11,6 +11,7 @@
 
 #include "platform/audio/clip_bank.h"
 #include "platform/audio/wave_file.h"
+#include "tests/environment.h"
 #include "signal.h"
 #include "wav_bytes.h"
 
@@ -555,25 +556,7 @@ TEST_F(PlayerTest, BadClipIndexIsRejected) {
   EXPECT_THROW(Player().SoundingInstances(5), std::out_of_range);
 }
 
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value, 1);
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using ScopedEnv = testenv::Scoped;
 
 TEST_F(PlayerTest, WithoutOutputEveryRequestDoesNothing) {
   const int music = Add("menu", Pcm(1, 48000, Constant(1000, 1000)), true);

@@ -2,8 +2,19 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
-#include <sys/resource.h>
 #include <unistd.h>
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <psapi.h>
+#else
+#include <sys/resource.h>
+#endif
 #include <zlib.h>
 
 #include <array>
@@ -54,7 +65,7 @@ std::string ClaimingPng(uint32_t width, uint32_t height) {
 void WritePng(const fs::path& path, int width, int height, int color_type, int bit_depth,
               int interlace, const std::vector<std::vector<uint8_t>>& rows,
               const std::vector<png_color>& palette = {}, const std::vector<uint8_t>& trns = {}) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::FILE* f = std::fopen(path.string().c_str(), "wb");
   ASSERT_NE(f, nullptr);
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -74,9 +85,16 @@ void WritePng(const fs::path& path, int width, int height, int color_type, int b
 
 // The largest this process has been, in bytes.
 size_t PeakMemory() {
+#ifdef _WIN32
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+  return counters.PeakWorkingSetSize;
+#else
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return static_cast<size_t>(usage.ru_maxrss) * 1024;
+#endif
 }
 
 // A scratch assets folder with one good picture, which each case breaks in its own way.

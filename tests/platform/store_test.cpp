@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <toml++/toml.h>
 
+#include "tests/environment.h"
+
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -69,34 +71,11 @@ void WriteFile(const std::string& path, const std::string& text) {
 }
 
 // The environment as the store reads it (on Windows the system's, in UTF-16).
-std::optional<std::string> GetEnv(const std::string& name) {
-#ifdef _WIN32
-  const std::wstring wide = Utf16(name);
-  const DWORD size = GetEnvironmentVariableW(wide.c_str(), nullptr, 0);
-  if (size == 0) return std::nullopt;
-  std::wstring value(size, L'\0');
-  value.resize(GetEnvironmentVariableW(wide.c_str(), value.data(), size));
-  return Utf8(value);
-#else
-  const char* value = std::getenv(name.c_str());
-  return value ? std::optional<std::string>(value) : std::nullopt;
-#endif
-}
-
 // Sets the variable, or unsets it for nullopt.
 void SetEnv(const std::string& name, const std::optional<std::string>& value) {
-#ifdef _WIN32
-  // Utf16 gives nothing for the empty text; an empty variable is still set.
-  const std::wstring wide = value ? Utf16(*value) : std::wstring();
-  SetEnvironmentVariableW(Utf16(name).c_str(), value ? wide.c_str() : nullptr);
-#else
-  if (value) {
-    setenv(name.c_str(), value->c_str(), 1);
-  } else {
-    unsetenv(name.c_str());
-  }
-#endif
+  testenv::Set(name, value);
 }
+std::optional<std::string> GetEnv(const std::string& name) { return testenv::Get(name); }
 
 // Success, or the failure with its message shown.
 ::testing::AssertionResult Ok(const Status& status) {

@@ -1,19 +1,27 @@
 #!/usr/bin/env bash
 # The real program started as a player starts it, in the ways that differ from the tests'
 # own set-up. Each case is one ctest test.
-# Usage: program_test.sh CASE BUILD_DIR WORK_DIR
+# Usage: program_test.sh CASE BUILD_DIR WORK_DIR [EMULATOR]
 #   no-sound-device   a failing audio driver: the game plays on and says so in one line
 #   broken-picture    a picture that fails to decode once the window is open: exit 1, one line
 #                     naming the description's line
 #   term-while-loading  SIGTERM at several moments of start-up ends the game within a second
+# With an EMULATOR (the Windows build's, which runs it under Wine) the program is brumvik.exe.
 set -uo pipefail
 case_name="$1"
 build="$2"
 work="$3"
+emulator="${4:-}"
 rm -rf "$work"
 mkdir -p "$work"
-export XDG_DATA_HOME="$work/data" SDL_VIDEODRIVER=dummy
+export XDG_DATA_HOME="$work/data" APPDATA="$work/data" SDL_VIDEODRIVER=dummy
 unset SDL_AUDIODRIVER
+program=brumvik
+launcher=()
+if [ -n "$emulator" ]; then
+  program=brumvik.exe
+  launcher=("$emulator")
+fi
 
 fail() {
   echo "FAIL: $*"
@@ -24,7 +32,7 @@ fail() {
 # a case may damage. The program finds its files through its own path, so it is copied too.
 make_prefix() {
   mkdir -p "$work/prefix/bin" "$work/prefix/share/brumvik"
-  cp "$build/bin/brumvik" "$work/prefix/bin/"
+  cp "$build/bin/$program" "$work/prefix/bin/"
   cp -rL "$build/share/brumvik/." "$work/prefix/share/brumvik/"
 }
 
@@ -32,12 +40,21 @@ case "$case_name" in
   no-sound-device)
     # A driver that fails, and whatever this machine has (none on a server: then the system's
     # sound library must not add lines of its own). Ended by SIGTERM after three seconds:
-    # still running then, the game ends cleanly.
+    # still running then, the game ends cleanly. Windows has no SIGTERM: there the game must
+    # still be running when the time is up. Wine's sound drivers are turned off for it, which
+    # leaves the game a Windows with no sound device at all.
+    still_running=0
+    if [ -n "$emulator" ]; then
+      export WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv,winepulse.drv,wineoss.drv="
+      still_running=124
+    fi
     for driver in nosuchdriver ""; do
       SDL_AUDIODRIVER="$driver" timeout --preserve-status -k 5 -s TERM 3 \
-        "$build/bin/brumvik" >"$work/out.txt" 2>"$work/err.txt"
+        "${launcher[@]}" "$build/bin/$program" >"$work/out.txt" 2>"$work/err.txt"
       status=$?
-      [ "$status" -eq 0 ] || fail "driver '$driver': status $status: $(cat "$work/err.txt")"
+      [ -z "$emulator" ] || [ "$status" -ne 143 ] || status=124
+      [ "$status" -eq "$still_running" ] ||
+        fail "driver '$driver': status $status: $(cat "$work/err.txt")"
       lines="$(wc -l <"$work/err.txt")"
       if [ "$driver" = nosuchdriver ] || [ "$lines" -ne 0 ]; then
         [ "$lines" -eq 1 ] || fail "driver '$driver': not one line: $(cat "$work/err.txt")"
@@ -53,14 +70,23 @@ case "$case_name" in
     [ -n "$line" ] || fail "no bk.png in the description"
     picture="$work/prefix/share/brumvik/textures/bk.png"
     head -c 300 "$build/share/brumvik/textures/bk.png" >"$picture"
-    SDL_AUDIODRIVER=dummy timeout -k 5 20 "$work/prefix/bin/brumvik" 2>"$work/err.txt"
+    SDL_AUDIODRIVER=dummy timeout -k 5 20 "${launcher[@]}" "$work/prefix/bin/$program" 2>"$work/err.txt"
     status=$?
     [ "$status" -eq 1 ] || fail "ended with status $status, not 1: $(cat "$work/err.txt")"
     [ "$(wc -l <"$work/err.txt")" -eq 1 ] || fail "said more or less than one line: $(cat "$work/err.txt")"
-    grep -q "^Brumvik!: $scene:$line: $picture: " "$work/err.txt" ||
+    if [ -n "$emulator" ]; then
+      # The program knows its folder by its Windows name (Wine shows / as Z:\); either slash
+      # may join it.
+      scene="Z:${scene//\//\\}"
+      picture="Z:${picture//\//\\}"
+      tr '/' '\\' <"$work/err.txt" >"$work/err-slashes.txt"
+      mv "$work/err-slashes.txt" "$work/err.txt"
+    fi
+    [[ "$(cat "$work/err.txt")" == "Brumvik!: $scene:$line: $picture: "* ]] ||
       fail "did not name $scene:$line: $(cat "$work/err.txt")"
     ;;
   term-while-loading)
+    [ -z "$emulator" ] || fail "SIGTERM is for Linux; Windows has no such signal"
     # Status 137 would mean the game was still there a second after SIGTERM and was killed.
     for delay in 0.05 0.15 0.3 0.6 1; do
       SDL_AUDIODRIVER=dummy timeout --preserve-status -k 1 -s TERM "$delay" \

@@ -45,6 +45,6 @@ set(ENV{PKG_CONFIG_LIBDIR} "${BRUMVIK_WINDOWS_DEPS}/lib/pkgconfig")
 set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 
 # Programs link the C and C++ runtimes and the thread library in, so they need no DLL beside
-# them. Wine runs the tests and tools built here.
+# them. Wine runs the tests and tools built here, through wine-run.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run)

@@ -124,6 +124,7 @@ void SdlWindow::PaceFrame(Uint64 frame_start) {
 void SdlWindow::Maximize() {
   int w0, h0;
   SDL_GetWindowSize(window_, &w0, &h0);
+  if (MaximizeNeedsSizing()) SizeAsMaximized();
   SDL_MaximizeWindow(window_);
   // A window manager answers in its own time: wait briefly for the new size to arrive, but only
   // where one will answer. Whatever size the window has when this returns is the size the game
@@ -136,6 +137,19 @@ void SdlWindow::Maximize() {
   }
   // SDL cannot remove only the maximise button; keeping the size fixed serves the same end.
   SDL_SetWindowResizable(window_, SDL_FALSE);
+}
+
+// A maximised window's client area: the screen's free area less the caption, which is what the
+// frame's top border outgrows the others by (a maximised window's side borders lie off-screen).
+void SdlWindow::SizeAsMaximized() {
+  SDL_Rect free_area;
+  if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &free_area) != 0)
+    return;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) top = bottom = 0;
+  const int caption = std::max(0, top - bottom);
+  SDL_SetWindowPosition(window_, free_area.x, free_area.y + caption);
+  SDL_SetWindowSize(window_, free_area.w, free_area.h - caption);
 }
 
 int SdlWindow::ClientWidth() const {

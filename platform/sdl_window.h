@@ -58,6 +58,8 @@ class SdlWindow : public Host {
   Status WaitForPictures();
   void PresentBlank();
   void PaceFrame(std::uint64_t frame_start);
+  // Gives the window a maximised window's size and place (MaximizeNeedsSizing).
+  void SizeAsMaximized();
   // Fullscreen by hand where no window manager answers the request, and back.
   void CoverScreen();
   void Uncover();

@@ -3,6 +3,13 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -65,5 +72,18 @@ bool Answers(SDL_Window* window, [[maybe_unused]] Ask ask) {  // unused where th
 bool MaximizeIsAnswered(SDL_Window* window) { return Answers(window, Ask::kMaximize); }
 
 bool FullscreenIsAnswered(SDL_Window* window) { return Answers(window, Ask::kFullscreen); }
+
+bool MaximizeNeedsSizing() {
+#ifdef _WIN32
+  // Wine's own system library says so; Windows' has no such function.
+  static const bool wine = [] {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+  }();
+  return wine;
+#else
+  return false;
+#endif
+}
 
 }  // namespace platform

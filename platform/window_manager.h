@@ -18,4 +18,11 @@ bool MaximizeIsAnswered(SDL_Window* window);
 // screen while the window keeps its size, which would crop the frame.
 bool FullscreenIsAnswered(SDL_Window* window);
 
+// Whether the window must be given a maximised window's size before it is maximised. Under Wine
+// the X window manager sizes a maximised window; on a desktop with none, Wine calls the window
+// maximised at the screen's size while it keeps its old size on the screen, and the frame laid
+// out for the one would be cropped by the other. Sized first, the window is right either way.
+// Nowhere else.
+bool MaximizeNeedsSizing();
+
 }  // namespace platform

@@ -1,15 +1,29 @@
 #include "app/command_line.h"
 
+#include <cctype>
 #include <string_view>
 
 namespace brumvik {
 
 namespace {
 
+// The name the program was started by, without its folder (and on Windows without ".exe").
 std::string ProgramName(const char* argv0) {
-  const std::string_view path = argv0 && *argv0 ? argv0 : "brumvik";
-  const size_t slash = path.rfind('/');
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+  std::string_view name = argv0 && *argv0 ? argv0 : "brumvik";
+#ifdef _WIN32
+  const size_t slash = name.find_last_of("/\\");
+#else
+  const size_t slash = name.rfind('/');
+#endif
+  if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
+#ifdef _WIN32
+  if (name.size() > 4) {
+    std::string suffix(name.substr(name.size() - 4));
+    for (char& c : suffix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (suffix == ".exe") name.remove_suffix(4);
+  }
+#endif
+  return std::string(name.empty() ? "brumvik" : name);
 }
 
 std::string Help(const std::string& name) {

@@ -11,6 +11,7 @@
 #include "platform/assets.h"
 #include "platform/audio/clip_bank.h"
 #include "platform/audio/wave_player.h"
+#include "platform/console.h"
 #include "platform/data_dir.h"
 #include "platform/sdl_window.h"
 #include "platform/status.h"
@@ -19,11 +20,12 @@ namespace brumvik {
 namespace {
 
 int Fail(const std::string& message) {
-  platform::Report(message);
+  platform::ReportFailure(message);
   return 1;
 }
 
 int Main(int argc, char** argv) {
+  platform::UseStartingConsole();
   const CommandLine command = ParseCommandLine(argc, argv);
   if (command.action != CommandLine::kRun) {
     std::fputs(command.text.c_str(), command.exit_status == 0 ? stdout : stderr);

@@ -27,6 +27,16 @@ TEST(CommandLine, HelpVersionAndEverythingElse) {
       {{"brumvik", "-x"}, CommandLine::kBadUsage, 2, "brumvik: invalid option -- 'x'\n"},
       {{"brumvik", "level9"}, CommandLine::kBadUsage, 2, "brumvik: extra operand 'level9'\n"},
       {{"brumvik", "--help=all"}, CommandLine::kBadUsage, 2, "brumvik: unrecognized option"},
+      {{"", "--version"}, CommandLine::kVersion, 0, "brumvik (Brumvik!) 1."},
+#ifdef _WIN32
+      // Windows names the program by its whole path, with either slash, and its .exe.
+      {{"C:\\Program Files\\Brumvik\\bin\\Brumvik.EXE", "--version"}, CommandLine::kVersion, 0,
+       "Brumvik (Brumvik!) 1."},
+      {{"D:/Games/brumvik.exe", "--help"}, CommandLine::kHelp, 0, "Usage: brumvik [OPTION]\n"},
+#else
+      // A backslash is part of a Linux file name.
+      {{"/opt/a\\brumvik", "--version"}, CommandLine::kVersion, 0, "a\\brumvik (Brumvik!) 1."},
+#endif
   };
   for (const auto& c : cases) {
     const CommandLine line = ParseCommandLine(static_cast<int>(c.args.size()), c.args.data());

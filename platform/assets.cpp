@@ -5,6 +5,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/file.h"
+
 namespace platform {
 
 namespace {
@@ -15,7 +17,7 @@ std::string Resolve(const std::string& folder, const std::string& path) {
 }
 
 Status CanOpen(const std::string& path) {
-  if (std::ifstream(path, std::ios::binary)) return Status();
+  if (std::ifstream(PathOf(path), std::ios::binary)) return Status();
   return Status::Error(path + ": cannot open (" + std::strerror(errno) + ")");
 }
 
@@ -68,7 +70,7 @@ void Assets::DecodePictures() {
 Result<std::unique_ptr<Assets>> LoadAssets(const std::string& assets_dir,
                                            const std::string& scene_file, Decode decode) {
   const std::string path = assets_dir + "/" + scene_file;
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(PathOf(path), std::ios::binary);
   if (!in) return Status::Error(path + ": cannot open the scene description");
   // One byte past the largest description the parser takes, so a huge file is refused unread.
   std::string text(kMaxDescriptionBytes + 1, '\0');

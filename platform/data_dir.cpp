@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/file.h"
+
 #ifdef _WIN32
 #include <windows.h>
-
-#include "platform/utf16.h"
 #endif
 
 namespace platform {
@@ -20,15 +20,14 @@ fs::path Candidate(const fs::path& program) {
 }  // namespace
 
 std::string DataDirFor(const std::string& program_path) {
-  const fs::path dir = Candidate(program_path);
+  const fs::path dir = Candidate(PathOf(program_path));
   std::error_code ignored;
-  return fs::is_regular_file(dir / "scene.txt", ignored) ? dir.string() : std::string();
+  return fs::is_regular_file(dir / "scene.txt", ignored) ? Utf8Of(dir) : std::string();
 }
 
 namespace {
 #ifdef _WIN32
-// The program's path as Windows gives it (UTF-16), in UTF-8: the programs' manifest
-// (platform/windows/) makes narrow strings UTF-8 for the rest of the way.
+// The program's path as Windows gives it (UTF-16).
 Result<fs::path> ProgramPath() {
   std::wstring wide(MAX_PATH, L'\0');
   for (;;) {
@@ -42,7 +41,7 @@ Result<fs::path> ProgramPath() {
     }
     wide.resize(wide.size() * 2);  // the path was cut short
   }
-  return fs::path(Utf8(wide));
+  return fs::path(wide);
 }
 #else
 Result<fs::path> ProgramPath() {
@@ -60,10 +59,10 @@ Result<std::string> GameDataDir() {
   const Result<fs::path> found = ProgramPath();
   if (!found) return found.status();
   const fs::path& program = *found;
-  std::string dir = DataDirFor(program.string());
+  std::string dir = DataDirFor(Utf8Of(program));
   if (dir.empty())
     return Status::Error("cannot find the game's files: no scene.txt in " +
-                         Candidate(program).string());
+                         Utf8Of(Candidate(program)));
   return dir;
 }
 

@@ -4,8 +4,13 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "platform/file.h"
 
 namespace platform {
 
@@ -13,14 +18,45 @@ namespace {
 
 constexpr int kPad = 1;  // keeps linear filtering from bleeding between glyphs
 
+// FreeType reads the font from a file the game opened itself, by its UTF-8 name (FreeType's own
+// opening would take the name in the system's code page on Windows).
 struct FreeTypeFace {
   FT_Library lib = nullptr;
   FT_Face face = nullptr;
+  std::FILE* file = nullptr;
+  FT_StreamRec stream{};
   ~FreeTypeFace() {
     if (face) FT_Done_Face(face);
     if (lib) FT_Done_FreeType(lib);
+    if (file) std::fclose(file);
   }
 };
+
+// A read of `count` bytes at `offset`; a count of 0 is only a seek, which answers 0 on success.
+unsigned long ReadFont(FT_Stream stream, unsigned long offset, unsigned char* buffer,
+                       unsigned long count) {
+  std::FILE* file = static_cast<std::FILE*>(stream->descriptor.pointer);
+  const bool moved = offset <= static_cast<unsigned long>(std::numeric_limits<long>::max()) &&
+                     std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0;
+  if (count == 0) return moved ? 0 : 1;
+  return moved ? std::fread(buffer, 1, count, file) : 0;
+}
+
+void CloseFont(FT_Stream) {}  // FreeTypeFace closes the file, after the face
+
+// Opens the font file at `path` for FreeType; an empty message on success.
+std::string OpenFontFile(const std::string& path, FreeTypeFace* ft) {
+  ft->file = OpenFile(path, "rb");
+  if (!ft->file) return std::strerror(errno);
+  long size = -1;
+  if (std::fseek(ft->file, 0, SEEK_END) == 0) size = std::ftell(ft->file);
+  if (size < 0 || std::fseek(ft->file, 0, SEEK_SET) != 0) return std::strerror(errno);
+  ft->stream.size = static_cast<unsigned long>(size);
+  ft->stream.descriptor.pointer = ft->file;
+  ft->stream.read = ReadFont;
+  ft->stream.close = CloseFont;
+  return std::string();
+}
 
 std::string CodePoint(char32_t c) {
   char text[16];
@@ -122,7 +158,13 @@ Status Font::Load(const std::string& path, int pixel_height, char32_t first, cha
   if (const FT_Error e = FT_Init_FreeType(&ft.lib)) {
     return Status::Error("cannot start FreeType (" + FreeTypeMessage(e) + ")");
   }
-  if (const FT_Error e = FT_New_Face(ft.lib, path.c_str(), 0, &ft.face)) {
+  if (const std::string failed = OpenFontFile(path, &ft); !failed.empty()) {
+    return Status::Error(path + ": cannot read font (" + failed + ")");
+  }
+  FT_Open_Args args{};
+  args.flags = FT_OPEN_STREAM;
+  args.stream = &ft.stream;
+  if (const FT_Error e = FT_Open_Face(ft.lib, &args, 0, &ft.face)) {
     return Status::Error(path + ": cannot read font (" + FreeTypeMessage(e) + ")");
   }
   if (const FT_Error e = FT_Set_Pixel_Sizes(ft.face, 0, static_cast<FT_UInt>(pixel_height))) {

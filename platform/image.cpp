@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/file.h"
+
 namespace platform {
 
 namespace {
@@ -47,7 +49,7 @@ bool Guarded(PngReader& reader, const Step& step) {
 Result<Image> LoadPng(const std::string& path, const std::atomic<bool>* cancel,
                       std::atomic<size_t>* rows_read) {
   PngReader r;
-  r.file = std::fopen(path.c_str(), "rb");
+  r.file = OpenFile(path, "rb");
   if (!r.file) return Status::Error(path + ": cannot open (" + std::strerror(errno) + ")");
   r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, OnPngError, OnPngWarning);
   if (r.png) r.info = png_create_info_struct(r.png);
@@ -125,8 +127,13 @@ Status SavePng(const std::string& path, int width, int height, const uint8_t* rg
   png.width = static_cast<png_uint_32>(width);
   png.height = static_cast<png_uint_32>(height);
   png.format = PNG_FORMAT_RGBA;
-  if (!png_image_write_to_file(&png, path.c_str(), 0, rgba, 0, nullptr))
-    return Status::Error(path + ": cannot write PNG: " + png.message);
+  std::FILE* file = OpenFile(path, "wb");
+  if (!file) return Status::Error(path + ": cannot write PNG: " + std::strerror(errno));
+  const bool written = png_image_write_to_stdio(&png, file, 0, rgba, 0, nullptr);
+  if (std::fclose(file) != 0 || !written) {
+    return Status::Error(path + ": cannot write PNG: " +
+                         (written ? std::string(std::strerror(errno)) : png.message));
+  }
   return Status();
 }
 

@@ -2,7 +2,8 @@
 ;   makensis -DVERSION=1.0.0 -DSTAGE=<the zip's Brumvik folder> -DICON=<brumvik.ico>
 ;            -DOUTFILE=<brumvik-1.0.0-setup.exe> dist/windows/brumvik.nsi
 ; For one user by default, under %LOCALAPPDATA%\Programs\Brumvik and without admin rights;
-; for everyone with /AllUsers (Program Files, asks for admin rights). /S installs silently.
+; for everyone with /AllUsers (Program Files, asks for admin rights). /S installs silently;
+; /D=FOLDER (last on the command line, as NSIS wants it) installs into FOLDER.
 ; The uninstaller is listed under Add/Remove Programs and takes the same switches.
 
 ; A 64-bit installer for the 64-bit game (it also runs where only 64-bit programs do, such as
@@ -51,7 +52,11 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "The Brumvik studio"
 !insertmacro MUI_LANGUAGE "English"
 
 Function .onInit
+  ; A folder given with /D= wins over the one MultiUser picks for the install mode.
+  StrCpy $0 $INSTDIR
   !insertmacro MULTIUSER_INIT
+  StrCmp $0 "" +2
+    StrCpy $INSTDIR $0
 FunctionEnd
 
 Function un.onInit

@@ -9,6 +9,7 @@
 #include "platform/audio/clip_bank.h"
 #include "platform/audio/resampler.h"
 #include "platform/audio/wave_file.h"
+#include "platform/file.h"
 
 namespace platform {
 
@@ -97,7 +98,7 @@ void MusicStreams::Fill(Slot& s) {
   }
   const ClipBank::Stream& source = clips_.StreamOf(s.clip);
   if (state == kStarting) {
-    s.file.reset(std::fopen(source.path.c_str(), "rb"));
+    s.file.reset(OpenFile(source.path, "rb"));
     s.resampler = std::make_unique<Resampler>(s.channels, source.layout.format.rate,
                                               ClipBank::kRate, source.layout.frames, true);
     s.written.store(0, std::memory_order_relaxed);

@@ -9,6 +9,8 @@
 #include <limits>
 #include <memory>
 
+#include "platform/file.h"
+
 namespace platform {
 namespace {
 
@@ -249,7 +251,7 @@ WaveData Decoded(const WaveLayout& layout, const std::uint8_t* data) {
   return out;
 }
 
-File Open(const std::string& path) { return File(std::fopen(path.c_str(), "rb"), &std::fclose); }
+File Open(const std::string& path) { return File(OpenFile(path, "rb"), &std::fclose); }
 
 // The size of an open file, read from its end.
 Result<std::size_t> FileSize(std::FILE* file, const std::string& path) {
@@ -353,7 +355,7 @@ Status WriteWaveFile(const std::string& path, const std::vector<float>& interlea
     put16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::min(scaled, 32767.0f))));
   }
 
-  File file(std::fopen(path.c_str(), "wb"), &std::fclose);
+  File file(OpenFile(path, "wb"), &std::fclose);
   if (!file) return Fail(path, std::string("cannot create (") + std::strerror(errno) + ")");
   if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size() ||
       std::fflush(file.get()) != 0) {

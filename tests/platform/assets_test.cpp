@@ -1,4 +1,5 @@
 #include "platform/assets.h"
+#include "platform/data_dir.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -214,6 +215,42 @@ TEST_F(AssetsTest, MissingDescriptionOrFont) {
   ASSERT_FALSE(loaded);
   EXPECT_NE(loaded.message().find("scene.txt:2: /nonexistent.ttf: cannot open"), std::string::npos)
       << loaded.message();
+}
+
+// Names outside ASCII, as an install folder or a Windows user's profile may have: the game's
+// UTF-8 names reach the files on every system (on Windows through its UTF-16 calls).
+TEST_F(AssetsTest, FolderAndFilesWithCyrillicNames) {
+  const fs::path prefix = dir_ / fs::path(u8"Игры Пётр");
+  const fs::path data = prefix / "share" / "brumvik";
+  fs::create_directories(prefix / "bin");
+  fs::create_directories(data / "textures");
+  fs::create_directories(data / "fonts");
+  const auto utf8 = [](const fs::path& path) {
+    const std::u8string name = path.u8string();
+    return std::string(name.begin(), name.end());
+  };
+  fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+                data / "fonts" / fs::path(u8"шрифт.ttf"));
+  const uint8_t pixels[4 * 4 * 4] = {};
+  const Status saved = SavePng(utf8(data / "textures" / "ok.png"), 4, 4, pixels);
+  ASSERT_TRUE(saved) << saved.message();
+  std::ofstream(data / "scene.txt", std::ios::binary)
+      << "window \"t\" 64 48\n"
+         "font fonts/шрифт.ttf 12 U+0020 U+007E\n"
+         "material ok transparent\n"
+         "group Root\n  sprite S material=ok\n";
+
+  const std::string found = DataDirFor(utf8(prefix / "bin" / "brumvik"));
+  ASSERT_FALSE(found.empty());
+  EXPECT_TRUE(fs::equivalent(fs::path(std::u8string(found.begin(), found.end())), data)) << found;
+  auto loaded = LoadAssets(found, "scene.txt");
+  ASSERT_TRUE(loaded) << loaded.message();
+  (*loaded)->WaitUntilLoaded();
+  EXPECT_EQ((*loaded)->LoadStatus().message(), "");
+  EXPECT_TRUE((*loaded)->font.Loaded());
+  ASSERT_EQ((*loaded)->materials.size(), 1u);
+  EXPECT_TRUE((*loaded)->materials.Ready(0));
+  EXPECT_EQ(DataDirFor(utf8(dir_ / "bin" / "brumvik")), "");  // no scene.txt there
 }
 
 // A header is believed only as far as the bound: a picture claiming more is refused from the

@@ -21,6 +21,8 @@ launcher=()
 if [ -n "$emulator" ]; then
   program=brumvik.exe
   launcher=("$emulator")
+  # Wine's server up before any timed run, so the time is the game's.
+  "$emulator" --start
 fi
 
 fail() {

@@ -70,13 +70,6 @@ void WriteFile(const std::string& path, const std::string& text) {
   out << text;
 }
 
-// The environment as the store reads it (on Windows the system's, in UTF-16).
-// Sets the variable, or unsets it for nullopt.
-void SetEnv(const std::string& name, const std::optional<std::string>& value) {
-  testenv::Set(name, value);
-}
-std::optional<std::string> GetEnv(const std::string& name) { return testenv::Get(name); }
-
 // Success, or the failure with its message shown.
 ::testing::AssertionResult Ok(const Status& status) {
   if (status.ok()) return ::testing::AssertionSuccess();
@@ -104,7 +97,7 @@ constexpr const char* kGameFolder = "brumvik";
 class StoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const std::string& name : kPlaceVariables) saved_env_.push_back({name, GetEnv(name)});
+    for (const std::string& name : kPlaceVariables) saved_env_.push_back({name, testenv::Get(name)});
 #ifdef _WIN32
     std::random_device random;
     for (int attempt = 0; attempt < 100 && root_.empty(); ++attempt) {
@@ -113,7 +106,7 @@ class StoreTest : public ::testing::Test {
       if (fs::create_directory(candidate)) root_ = candidate;
     }
     ASSERT_FALSE(root_.empty());
-    SetEnv("APPDATA", Utf8Of(root_ / "data"));
+    testenv::Set("APPDATA", Utf8Of(root_ / "data"));
 #else
     std::string pattern = (fs::temp_directory_path() / "brumvik-store-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -130,7 +123,7 @@ class StoreTest : public ::testing::Test {
     }
 #endif
     fs::remove_all(root_, ignored);
-    for (const auto& [name, value] : saved_env_) SetEnv(name, value);
+    for (const auto& [name, value] : saved_env_) testenv::Set(name, value);
   }
   std::string Folder() const { return Utf8Of(root_ / "data" / kGameFolder); }
   std::string StorePath() const { return InFolder("registry.toml"); }
@@ -189,13 +182,13 @@ class StoreTest : public ::testing::Test {
 
 #ifdef _WIN32
 TEST_F(StoreTest, DefaultPathFollowsAppDataThenTheKnownFolder) {
-  SetEnv("APPDATA", "C:\\Users\\Пётр\\AppData\\Roaming");
+  testenv::Set("APPDATA", "C:\\Users\\Пётр\\AppData\\Roaming");
   EXPECT_EQ(Store::DefaultPath(), "C:\\Users\\Пётр\\AppData\\Roaming\\Brumvik\\registry.toml");
   // Without the variable the system's roaming folder is asked: a folder that is there.
   for (const std::optional<std::string>& appdata :
        {std::optional<std::string>(""), std::optional<std::string>()}) {
     SCOPED_TRACE(appdata ? "empty" : "unset");
-    SetEnv("APPDATA", appdata);
+    testenv::Set("APPDATA", appdata);
     const std::string path = Store::DefaultPath();
     const std::string tail = "\\Brumvik\\registry.toml";
     ASSERT_GT(path.size(), tail.size()) << path;
@@ -851,7 +844,7 @@ TEST_F(StoreTest, LastOfTwoStoresSavingWins) {
 // damaged one aside there.
 TEST_F(StoreTest, FolderWithCyrillicLettersHoldsTheTable) {
   const fs::path place = root_ / u8"Пётр" / u8"данные";
-  for (const std::string& name : kPlaceVariables) SetEnv(name, Utf8Of(place));
+  for (const std::string& name : kPlaceVariables) testenv::Set(name, Utf8Of(place));
   const std::string path = Store::DefaultPath();
   EXPECT_EQ(PathOf(path), place / kGameFolder / "registry.toml") << path;
   for (const int32_t score : {100, 200}) {

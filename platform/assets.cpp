@@ -1,7 +1,6 @@
 #include "platform/assets.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <fstream>
 
@@ -27,38 +26,51 @@ Assets::~Assets() { StopDecoding(); }
 
 void Assets::StopDecoding() {
   cancel_.store(true, std::memory_order_release);
-  if (worker_.joinable()) worker_.join();
+  worker_.Stop();
+  // A sliced worker stopped between steps has not said so yet.
+  if (worker_.Started() && !Loaded()) Finish(Status::Error(description_path + ": loading stopped"));
 }
 
 void Assets::WaitUntilLoaded() const {
+  worker_.RunUntilIdle();
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] { return loaded_.load(std::memory_order_acquire); });
 }
 
-void Assets::StartDecoding(size_t pending_limit) {
-  if (worker_.joinable() || Loaded()) return;
+void Assets::StartDecoding(size_t pending_limit, Worker::Mode mode) {
+  if (worker_.Started() || Loaded()) return;
   pending_limit_ = pending_limit;
-  worker_ = std::thread([this] { DecodePictures(); });
+  worker_.Start([this] { return DecodeNext(); }, 2, mode);
 }
 
-void Assets::DecodePictures() {
-  const auto stopped = [this] { return cancel_.load(std::memory_order_acquire); };
+Worker::Step Assets::DecodeNext() {
+  using Step = Worker::Step;
+  if (cancel_.load(std::memory_order_acquire)) {
+    Finish(Status::Error(description_path + ": loading stopped"));
+    return Step::kDone;
+  }
   const auto at = [this](int line) { return description_path + ":" + std::to_string(line); };
-  Status status;
-  for (size_t i = 0; i < materials.size() && status.ok() && !stopped(); ++i) {
-    // Waits while too many pixels wait to become textures, but never past a stop.
-    while (pending_limit_ != 0 && materials.PixelBytes() > pending_limit_ && !stopped())
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    if (!stopped())
-      status = materials.Decode(i, &cancel_).Prefixed(at(description.materials[i].line));
+  if (next_ < materials.size()) {
+    // Waits while too many pixels wait to become textures.
+    if (pending_limit_ != 0 && materials.PixelBytes() > pending_limit_) return Step::kIdle;
+    const size_t i = next_++;
+    Status status = materials.Decode(i, &cancel_).Prefixed(at(description.materials[i].line));
+    if (!status.ok() || cancel_.load(std::memory_order_acquire)) {
+      Finish(status.ok() ? Status::Error(description_path + ": loading stopped") : status);
+      return Step::kDone;
+    }
+    return Step::kMore;
   }
   const SceneDescription::Font& f = description.font;
-  if (status.ok() && !stopped()) {
-    const Status loaded =
-        font.Load(Resolve(folder_, f.path), f.pixel_height, f.first, f.last, &cancel_);
-    if (!loaded) status = loaded.Prefixed(at(f.line));
-  }
-  if (status.ok() && stopped()) status = Status::Error(description_path + ": loading stopped");
+  Status status = font.Load(Resolve(folder_, f.path), f.pixel_height, f.first, f.last, &cancel_);
+  if (!status.ok()) status = status.Prefixed(at(f.line));
+  if (status.ok() && cancel_.load(std::memory_order_acquire))
+    status = Status::Error(description_path + ": loading stopped");
+  Finish(std::move(status));
+  return Step::kDone;
+}
+
+void Assets::Finish(Status status) {
   {
     std::lock_guard lock(mutex_);
     load_status_ = std::move(status);

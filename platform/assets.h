@@ -1,17 +1,18 @@
 // Everything the scene description declares: the pictures, the font, the waves and the icon.
 // LoadAssets reads the description and checks that every file is there; the pictures and the
-// font are then decoded on a worker thread (each material is usable once Ready, the whole set
-// once Loaded), so a window can show itself at once. The waves are only declared here: the
+// font are then decoded by a worker (worker.h: a thread, or slices between frames), a picture
+// at a time (each material is usable once Ready, the whole set once Loaded), so a window can
+// show itself at once. The waves are only declared here: the
 // sound side decodes them (audio/clip_bank.h). Several scene trees (a test per case) may share
 // one set. BuildTree makes a fresh node tree from the description.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "platform/audio/wave_list.h"
 #include "platform/font.h"
@@ -20,6 +21,7 @@
 #include "platform/scene.h"
 #include "platform/scene_file.h"
 #include "platform/status.h"
+#include "platform/worker.h"
 
 namespace platform {
 
@@ -42,7 +44,7 @@ class Assets {
   // Starts decoding the pictures and the font on the worker, once. With a limit, the worker
   // waits while more than that many bytes of pixels are decoded and not yet released, so a
   // window that frees them as it makes textures never holds many at once.
-  void StartDecoding(size_t pending_limit = 0);
+  void StartDecoding(size_t pending_limit = 0, Worker::Mode mode = Worker::kDefaultMode);
   // Tells the worker to stop and waits for it: it stops within a row of the picture it is
   // decoding (or between glyphs of the font), so closing the game while it loads is prompt.
   // What was not decoded stays undecoded and LoadStatus() says that loading stopped.
@@ -51,22 +53,25 @@ class Assets {
   // True once every picture and the font are decoded, or one has failed, or decoding was
   // stopped; from any thread.
   bool Loaded() const { return loaded_.load(std::memory_order_acquire); }
+  // Waits for the worker, or runs its slices until loaded.
   void WaitUntilLoaded() const;
   // Once Loaded(): success, or "file:line: what" for the first picture or font that failed.
   const Status& LoadStatus() const { return load_status_; }
 
  private:
   friend Result<std::unique_ptr<Assets>> LoadAssets(const std::string&, const std::string&, Decode);
-  void DecodePictures();  // the worker
+  Worker::Step DecodeNext();  // the worker's step: the next picture, or the font
+  void Finish(Status status);
 
   std::string folder_;
   size_t pending_limit_ = 0;
+  size_t next_ = 0;  // the worker's: the next material to decode, then the font
   std::atomic<bool> loaded_{true};
   Status load_status_;  // written by the worker before loaded_
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   std::atomic<bool> cancel_{false};  // read by the decoders between rows
-  std::thread worker_;
+  mutable Worker worker_;            // waiting for a sliced one runs it
 };
 
 // Reads the description file in assets_dir, checks that everything it names can be opened,

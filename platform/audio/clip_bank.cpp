@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/audio/resampler.h"
+#include "platform/remote_file.h"
 
 namespace platform {
 
@@ -29,16 +30,19 @@ ClipBank::Clip ConvertClip(const WaveData& data, bool looped) {
 
 }  // namespace
 
-ClipBank::ClipBank(const WaveList& waves, Start start)
+ClipBank::ClipBank(const WaveList& waves, Start start, Worker::Mode mode)
     : clips_(static_cast<std::size_t>(waves.Count())),
       ready_(std::make_unique<std::atomic<bool>[]>(static_cast<std::size_t>(waves.Count()))),
+      wanted_(std::make_unique<std::atomic<bool>[]>(static_cast<std::size_t>(waves.Count()))),
       paths_(static_cast<std::size_t>(waves.Count())),
-      streams_(static_cast<std::size_t>(waves.Count())) {
+      streams_(static_cast<std::size_t>(waves.Count())),
+      mode_(mode) {
   bool declared = false;
   for (int i = 0; i < waves.Count(); ++i) {
     const auto at = static_cast<std::size_t>(i);
     looped_.push_back(waves.Looped(i));
     names_.push_back(waves.Name(i));
+    wanted_[at].store(false, std::memory_order_relaxed);
     if (waves.Path(i).empty()) {
       clips_[at] = ConvertClip(waves.Data(i), waves.Looped(i));
       ready_[at].store(true, std::memory_order_relaxed);
@@ -52,74 +56,94 @@ ClipBank::ClipBank(const WaveList& waves, Start start)
     done_.store(true, std::memory_order_release);
     return;
   }
-  start_ = start == Start::kNow;
-  worker_ = std::thread([this] { LoadDeclared(); });
+  if (start == Start::kNow) StartLoading();
 }
 
 ClipBank::~ClipBank() {
-  {
-    std::lock_guard lock(mutex_);
-    cancel_ = true;
-  }
+  cancel_.store(true, std::memory_order_release);
+  worker_.Stop();
   changed_.notify_all();
-  if (worker_.joinable()) worker_.join();
 }
 
 void ClipBank::StartLoading() {
-  {
-    std::lock_guard lock(mutex_);
-    start_ = true;
-  }
-  changed_.notify_all();
+  if (!Done()) worker_.Start([this] { return LoadNext(); }, 4, mode_);
 }
 
 void ClipBank::WaitUntilDone() const {
+  worker_.RunUntilIdle();
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return done_.load(std::memory_order_acquire) || cancel_; });
+  changed_.wait(lock, [this] {
+    return done_.load(std::memory_order_acquire) || cancel_.load(std::memory_order_acquire);
+  });
 }
 
-void ClipBank::LoadDeclared() {
-  {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return start_ || cancel_; });
+Worker::Step ClipBank::LoadNext() {
+  using Step = Worker::Step;
+  if (cancel_.load(std::memory_order_acquire)) {
+    Finish();
+    return Step::kDone;
   }
-  std::vector<std::string> errors;
-  const auto silent = [&](std::size_t i, const Status& why) {
-    errors.push_back("sound '" + names_[i] + "' stays silent: " + why.message());
+  while (next_ < clips_.size() && paths_[next_].empty()) ++next_;
+  if (next_ < clips_.size()) {
+    const std::size_t i = next_++;
+    if (looped_[i] && OnServer(paths_[i])) {
+      remote_.push_back(i);
+    } else {
+      LoadClip(i);
+    }
+    return Step::kMore;
+  }
+  // Music on the page's server: fetched once wanted, read once arrived.
+  bool waiting = false;
+  for (auto it = remote_.begin(); it != remote_.end();) {
+    const std::size_t i = *it;
+    const Arrival arrival =
+        wanted_[i].load(std::memory_order_acquire) ? Fetch(paths_[i]) : Arrival::kComing;
+    if (arrival == Arrival::kComing) {
+      waiting = true;
+      ++it;
+      continue;
+    }
+    if (arrival == Arrival::kHere) {
+      LoadClip(i);
+    } else {
+      failures_.push_back("sound '" + names_[i] + "' stays silent: " + paths_[i] +
+                          ": could not be fetched");
+    }
+    it = remote_.erase(it);
+  }
+  if (waiting) return Step::kIdle;
+  Finish();
+  return Step::kDone;
+}
+
+void ClipBank::LoadClip(std::size_t i) {
+  const auto silent = [&](const Status& why) {
+    failures_.push_back("sound '" + names_[i] + "' stays silent: " + why.message());
   };
-  for (std::size_t i = 0; i < clips_.size(); ++i) {
-    if (paths_[i].empty()) continue;
-    {
-      std::lock_guard lock(mutex_);
-      if (cancel_) break;
-    }
-    if (looped_[i]) {
-      // Music: only where its frames lie; they stream from the file while it plays.
-      Result<WaveLayout> layout = ReadWaveLayout(paths_[i]);
-      if (!layout) {
-        silent(i, layout.status());
-        continue;
-      }
-      Clip& clip = clips_[i];
-      clip.channels = layout->format.channels;
-      clip.looped = true;
-      clip.frames = static_cast<int>(
-          Resampler(clip.channels, layout->format.rate, kRate, layout->frames, true).OutFrames());
-      streams_[i] = {paths_[i], *layout};
-      ready_[i].store(true, std::memory_order_release);
-      continue;
-    }
-    Result<WaveData> data = ReadWaveFile(paths_[i]);
-    if (!data) {
-      silent(i, data.status());
-      continue;
-    }
-    clips_[i] = ConvertClip(*data, looped_[i]);
+  if (looped_[i]) {
+    // Music: only where its frames lie; they stream from the file while it plays.
+    Result<WaveLayout> layout = ReadWaveLayout(paths_[i]);
+    if (!layout) return silent(layout.status());
+    Clip& clip = clips_[i];
+    clip.channels = layout->format.channels;
+    clip.looped = true;
+    clip.frames = static_cast<int>(
+        Resampler(clip.channels, layout->format.rate, kRate, layout->frames, true).OutFrames());
+    streams_[i] = {paths_[i], *layout};
     ready_[i].store(true, std::memory_order_release);
+    return;
   }
+  Result<WaveData> data = ReadWaveFile(paths_[i]);
+  if (!data) return silent(data.status());
+  clips_[i] = ConvertClip(*data, looped_[i]);
+  ready_[i].store(true, std::memory_order_release);
+}
+
+void ClipBank::Finish() {
   {
     std::lock_guard lock(mutex_);
-    errors_ = std::move(errors);
+    errors_ = std::move(failures_);
     done_.store(true, std::memory_order_release);
   }
   changed_.notify_all();

@@ -1,10 +1,12 @@
 // The clips of a wave list converted once to the mixer's format, 48000 Hz 16-bit (mono clips
 // stay mono). Clips that hold their decoded sound are converted at once; clips declared by file
-// are decoded and converted on a worker thread, in list order, each usable as soon as it is
-// ready, so the game need not wait for its sounds before its first frame. The decoded samples
+// are decoded and converted by a worker (worker.h: a thread, or slices between frames), a clip at
+// a time in list order, each usable as soon as it is ready, so the game need not wait for its
+// sounds before its first frame. The decoded samples
 // are dropped once converted. Looped clips declared by file (the music, about 11 MB per minute
 // once converted) are not held at all: only where their frames lie is read, and they stream
-// from the file while they play.
+// from the file while they play. Music the web page left on its server (remote_file.h) is
+// fetched when it is first wanted, and is ready once it has arrived.
 //
 // One bank may serve several players (each test's game shares one).
 #pragma once
@@ -15,10 +17,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/audio/wave_list.h"
+#include "platform/worker.h"
 
 namespace platform {
 
@@ -43,12 +45,18 @@ class ClipBank {
 
   // Copies what it needs from the list. With Start::kLater the worker waits for StartLoading()
   // (tests use it to request clips that are not ready yet).
-  explicit ClipBank(const WaveList& waves, Start start = Start::kNow);
+  explicit ClipBank(const WaveList& waves, Start start = Start::kNow,
+                    Worker::Mode mode = Worker::kDefaultMode);
   ~ClipBank();  // stops the worker after the clip it is converting
   ClipBank(const ClipBank&) = delete;
   ClipBank& operator=(const ClipBank&) = delete;
 
   void StartLoading();
+  // The game is about to play the clip: music still on the page's server is fetched now. From
+  // the game thread.
+  void Want(int clip) const {
+    wanted_[static_cast<std::size_t>(clip)].store(true, std::memory_order_release);
+  }
 
   int Count() const { return static_cast<int>(clips_.size()); }
   // True once the clip's samples may be read; from any thread.
@@ -70,29 +78,38 @@ class ClipBank {
     // Done first: it is set after the last clip's Ready, so a clip not Ready then never will be.
     return Done() && !Ready(clip);
   }
-  // Blocks until Done().
+  // Blocks until Done(), running a sliced worker's steps (all of them but the fetches of music
+  // nobody wanted yet, which only the window's loop waits for).
   void WaitUntilDone() const;
   // Once Done(): one message per clip that could not be loaded (it stays silent), naming the
   // clip and its file; empty when every clip loaded.
   const std::vector<std::string>& Errors() const { return errors_; }
 
  private:
-  void LoadDeclared();
+  Worker::Step LoadNext();  // the worker's step
+  void LoadClip(std::size_t i);
+  void Finish();
 
   std::vector<Clip> clips_;
   std::vector<bool> looped_;
   std::unique_ptr<std::atomic<bool>[]> ready_;
+  std::unique_ptr<std::atomic<bool>[]> wanted_;
   std::vector<std::string> names_;
   std::vector<std::string> paths_;  // declared clips' files; empty for converted ones
   std::vector<Stream> streams_;
   std::vector<std::string> errors_;
 
+  // The worker's own.
+  std::size_t next_ = 0;               // the next clip in list order
+  std::vector<std::size_t> remote_;    // music left on the page's server, in list order
+  std::vector<std::string> failures_;  // errors_ until Done
+
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
-  bool start_ = false;   // guarded by mutex_
-  bool cancel_ = false;  // guarded by mutex_
+  std::atomic<bool> cancel_{false};
   std::atomic<bool> done_{false};
-  std::thread worker_;
+  Worker::Mode mode_;
+  mutable Worker worker_;  // waiting for a sliced one runs it
 };
 
 }  // namespace platform

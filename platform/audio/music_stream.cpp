@@ -1,7 +1,6 @@
 #include "platform/audio/music_stream.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -44,7 +43,7 @@ struct MusicStreams::Slot {
 MusicStreams::MusicStreams(const ClipBank& clips)
     : clips_(clips), slots_(std::make_unique<Slot[]>(kSlots)) {}
 
-MusicStreams::~MusicStreams() { StopThread(); }
+MusicStreams::~MusicStreams() { StopWorker(); }
 
 int MusicStreams::Claim(int clip) {
   for (int i = 0; i < kSlots; ++i) {
@@ -140,21 +139,17 @@ void MusicStreams::Fill(Slot& s) {
   }
 }
 
-void MusicStreams::StartThread() {
-  if (thread_.joinable()) return;
-  stop_.store(false);
-  thread_ = std::thread([this] {
-    while (!stop_.load(std::memory_order_acquire)) {
-      FillAll();
-      std::this_thread::sleep_for(std::chrono::milliseconds(4));
-    }
-  });
+void MusicStreams::StartWorker() {
+  if (worker_) return;
+  worker_ = std::make_unique<Worker>();
+  worker_->Start(
+      [this] {
+        FillAll();
+        return Worker::Step::kIdle;
+      },
+      4);
 }
 
-void MusicStreams::StopThread() {
-  if (!thread_.joinable()) return;
-  stop_.store(true, std::memory_order_release);
-  thread_.join();
-}
+void MusicStreams::StopWorker() { worker_.reset(); }
 
 }  // namespace platform

@@ -1,8 +1,8 @@
 // Music streamed from its file: each playing music instance takes one of a few slots, a ring
 // of converted sound that is filled ahead of the mixer from the clip's WAVE file, so no track is
-// ever held in memory whole. While a device plays, a thread of its own fills the slots; when
-// mixing offline the mixer fills them itself before each block, so the result is exactly
-// repeatable.
+// ever held in memory whole. While a device plays, a worker of its own (worker.h: a thread, or
+// slices between frames) fills the slots; when mixing offline the mixer fills them itself before
+// each block, so the result is exactly repeatable.
 //
 // A slot passes Free -> Starting (the mixer claims it) -> Running (the filler opened the file)
 // -> Released (the mixer is done) -> Free (the filler closed the file). The mixer never waits:
@@ -12,8 +12,9 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <thread>
 #include <vector>
+
+#include "platform/worker.h"
 
 namespace platform {
 
@@ -25,7 +26,7 @@ class MusicStreams {
   static constexpr int kRingFrames = 16384;  // about a third of a second at 48000 Hz
 
   explicit MusicStreams(const ClipBank& clips);
-  ~MusicStreams();  // stops the thread
+  ~MusicStreams();  // stops the worker
   MusicStreams(const MusicStreams&) = delete;
   MusicStreams& operator=(const MusicStreams&) = delete;
 
@@ -37,10 +38,10 @@ class MusicStreams {
   void Consume(int slot, int frames);
   void Release(int slot);
 
-  // Filler side: opens, tops up and closes slots. From the thread, or from the mixer offline.
+  // Filler side: opens, tops up and closes slots. From the worker, or from the mixer offline.
   void FillAll();
-  void StartThread();
-  void StopThread();
+  void StartWorker();
+  void StopWorker();
 
  private:
   struct Slot;
@@ -48,8 +49,7 @@ class MusicStreams {
 
   const ClipBank& clips_;
   std::unique_ptr<Slot[]> slots_;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
+  std::unique_ptr<Worker> worker_;
 };
 
 }  // namespace platform

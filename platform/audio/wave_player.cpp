@@ -65,7 +65,7 @@ Status WavePlayer::OpenDefaultOutput() {
   }
   device_ = device;
   silent_ = false;
-  streams_.StartThread();
+  streams_.StartWorker();
   SDL_PauseAudioDevice(device_, 0);
   return Status();
 }
@@ -93,7 +93,7 @@ void WavePlayer::CloseDevice() {
   if (device_ == 0) return;
   SDL_CloseAudioDevice(device_);  // waits for a running callback to return
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  streams_.StopThread();
+  streams_.StopWorker();
   device_ = 0;
 }
 
@@ -132,6 +132,7 @@ void WavePlayer::HandOver() {
 void WavePlayer::Play(int clip) {
   CheckClip(clip);
   if (play_log_) play_log_->push_back(clip);
+  if (!silent_) clips_->Want(clip);  // music still on the page's server is fetched now
   Post({Request::Kind::kPlay, clip});
 }
 

@@ -403,6 +403,33 @@ TEST(ClipBank, EachBadFileMutesItsClipWithOneMessage) {
   player.Mix(out.data(), 100);
 }
 
+// Where there are no threads the window's loop runs the bank between frames, a clip per step;
+// the clips come out as a thread converts them.
+TEST(ClipBank, InSlicesConvertsAClipPerStepAsAThreadWould) {
+  wav_bytes::TempDir dir("sliced_clips");
+  WaveList waves;
+  const std::vector<std::pair<const char*, std::vector<int>>> files = {
+      {"jump1", {100, -200, 300, -400}}, {"jump2", {7, 7, -7}}};
+  for (const auto& [name, values] : files) {
+    const auto path = dir.path() / (std::string(name) + ".wav");
+    wav_bytes::WriteFile(path, wav_bytes::Wave16(1, 22050, values));
+    ASSERT_TRUE(waves.Declare(name, path.string(), false));
+  }
+  const platform::ClipBank threaded(waves);
+  threaded.WaitUntilDone();
+  const platform::ClipBank sliced(waves, platform::ClipBank::Start::kNow,
+                                  platform::Worker::Mode::kSlices);
+  EXPECT_FALSE(sliced.Ready(0)) << "converted before the loop ran it";
+  platform::Worker::RunSlices(0);
+  EXPECT_TRUE(sliced.Ready(0));
+  EXPECT_FALSE(sliced.Ready(1));
+  platform::Worker::RunSlices(0);
+  ASSERT_TRUE(sliced.Ready(1));
+  sliced.WaitUntilDone();
+  EXPECT_TRUE(sliced.Errors().empty());
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(sliced.Get(i).samples, threaded.Get(i).samples) << i;
+}
+
 // The game asks for its music before the bank has read it; when the file turns out broken the
 // waiting instance goes, instead of waiting for ever.
 TEST(ClipBank, AnInstanceWaitingForAClipThatFailsIsDropped) {

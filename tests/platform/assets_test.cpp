@@ -405,6 +405,50 @@ TEST_F(AssetsTest, EveryPngLayoutDecodesToRgba) {
   }
 }
 
+// Where there are no threads the window's loop runs the loader between frames: a picture (or the
+// font) per step, nothing before the first frame, and never past the pixels it may hold.
+TEST_F(AssetsTest, InSlicesDecodesAPicturePerStepBetweenFrames) {
+  const uint8_t pixels[2 * 2 * 4] = {};
+  ASSERT_TRUE(SavePng((dir_ / "textures/two.png").string(), 2, 2, pixels));
+  Write("scene.txt", Scene("material two opaque\n"));
+  auto loaded = LoadAssets(dir_.string(), "scene.txt", Decode::kLater);
+  ASSERT_TRUE(loaded) << loaded.message();
+  Assets& assets = **loaded;
+  assets.StartDecoding(1, Worker::Mode::kSlices);  // any decoded picture is too much
+  EXPECT_FALSE(assets.materials.Ready(0)) << "decoded before the loop ran it";
+
+  Worker::RunSlices(0);
+  EXPECT_TRUE(assets.materials.Ready(0));
+  EXPECT_FALSE(assets.materials.Ready(1));
+  Worker::RunSlices(1);
+  EXPECT_FALSE(assets.materials.Ready(1)) << "decoded while the first picture's pixels wait";
+
+  assets.materials.ReleasePixels(0);  // the window made its texture
+  Worker::RunSlices(0);
+  EXPECT_TRUE(assets.materials.Ready(1));
+  EXPECT_FALSE(assets.font.Loaded());
+  assets.materials.ReleasePixels(1);
+  Worker::RunSlices(0);
+  ASSERT_TRUE(assets.Loaded());
+  EXPECT_TRUE(assets.font.Loaded());
+  EXPECT_EQ(assets.LoadStatus().message(), "");
+}
+
+TEST_F(AssetsTest, InSlicesWaitingRunsTheLoaderToTheSameEnd) {
+  Write("scene.txt", Scene("material missing opaque\n"));
+  Write("textures/missing.png", "not a picture");
+  for (const Worker::Mode mode : {Worker::Mode::kThread, Worker::Mode::kSlices}) {
+    auto loaded = LoadAssets(dir_.string(), "scene.txt", Decode::kLater);
+    ASSERT_TRUE(loaded) << loaded.message();
+    (*loaded)->StartDecoding(0, mode);
+    (*loaded)->WaitUntilLoaded();
+    const std::string error = (*loaded)->LoadStatus().message();
+    EXPECT_NE(error.find("scene.txt:4: "), std::string::npos) << error;
+    EXPECT_NE(error.find("missing.png"), std::string::npos) << error;
+    EXPECT_TRUE((*loaded)->materials.Ready(0));
+  }
+}
+
 // Stopping the loader (as closing the game does, through ~Assets) ends it within a row of the
 // picture it is decoding, and while it waits for pixels to be released.
 TEST_F(AssetsTest, StoppingEndsLoadingWithinAPicture) {

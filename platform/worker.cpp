@@ -1,0 +1,74 @@
+#include "platform/worker.h"
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace platform {
+
+namespace {
+// The sliced workers alive; only ever touched by the one thread a sliced build has.
+std::vector<Worker*>& SlicedWorkers() {
+  static std::vector<Worker*> workers;
+  return workers;
+}
+}  // namespace
+
+Worker::~Worker() { Stop(); }
+
+void Worker::Start(std::function<Step()> step, int idle_ms, Mode mode) {
+  if (started_) return;
+  started_ = true;
+  mode_ = mode;
+  step_ = std::move(step);
+  if (mode_ == Mode::kSlices) {
+    SlicedWorkers().push_back(this);
+    return;
+  }
+  thread_ = std::thread([this, idle_ms] {
+    while (!stop_.load(std::memory_order_acquire)) {
+      const Step s = RunStep();
+      if (s == Step::kDone) break;
+      if (s == Step::kIdle) std::this_thread::sleep_for(std::chrono::milliseconds(idle_ms));
+    }
+  });
+}
+
+Worker::Step Worker::RunStep() {
+  const Step s = step_();
+  if (s == Step::kDone) finished_.store(true, std::memory_order_release);
+  return s;
+}
+
+void Worker::Stop() {
+  stop_.store(true, std::memory_order_release);
+  if (thread_.joinable()) thread_.join();
+  if (mode_ != Mode::kSlices) return;
+  auto& sliced = SlicedWorkers();
+  sliced.erase(std::remove(sliced.begin(), sliced.end(), this), sliced.end());
+}
+
+void Worker::RunUntilIdle() {
+  if (!Sliced() || stop_.load(std::memory_order_acquire)) return;
+  while (!Finished() && RunStep() == Step::kMore) {
+  }
+}
+
+void Worker::RunSlices(double seconds) {
+  using Clock = std::chrono::steady_clock;
+  const auto until = Clock::now() + std::chrono::duration<double>(seconds);
+  // A copy: a step may end a worker (or start one) as it runs.
+  const std::vector<Worker*> workers = SlicedWorkers();
+  for (Worker* w : workers) {
+    if (std::find(SlicedWorkers().begin(), SlicedWorkers().end(), w) ==
+        SlicedWorkers().end())
+      continue;
+    bool first = true;
+    while (!w->Finished() && (first || Clock::now() < until)) {
+      first = false;
+      if (w->RunStep() != Step::kMore) break;
+    }
+  }
+}
+
+}  // namespace platform

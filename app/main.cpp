@@ -1,13 +1,18 @@
 // Brumvik!: opens the window at once, loads the pictures and sounds behind it and runs until
 // the window closes.
 #include <memory>
+#include <string>
 #ifdef __GLIBC__
 #include <malloc.h>
+#endif
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
 #endif
 
 #include "app/application.h"
 #include "app/command_line.h"
 #include "core/form.h"
+#include "core/my_game.h"
 #include "platform/assets.h"
 #include "platform/audio/clip_bank.h"
 #include "platform/audio/wave_player.h"
@@ -64,5 +69,18 @@ int Main(int argc, char** argv) {
 
 }  // namespace
 }  // namespace brumvik
+
+#ifdef __EMSCRIPTEN__
+// For the page and its tests: the screen shown, as its number among the game's screens, and the
+// table of records the game holds, a "NAME=SCORE" line per place.
+extern "C" EMSCRIPTEN_KEEPALIVE int brumvik_screen() { return brumvik::Game.GameMode; }
+extern "C" EMSCRIPTEN_KEEPALIVE const char* brumvik_records() {
+  static std::string lines;
+  lines.clear();
+  for (const brumvik::TRecordItem& record : brumvik::Game.RecordsObject.RecordsTable)
+    lines += record.Name + "=" + std::to_string(record.Score) + "\n";
+  return lines.c_str();
+}
+#endif
 
 int main(int argc, char** argv) { return brumvik::Main(argc, argv); }

@@ -1,6 +1,10 @@
 #include "app/printable.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -18,10 +22,46 @@ namespace brumvik {
 
 namespace printable {
 
+// The fewest digits that read back exactly (printf's correctly rounded digits at the first
+// precision that does), written fixed or scientific, whichever is shorter, fixed on a tie.
+std::string NumberByPrintf(float value) {
+  if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  if (value == 0) return std::signbit(value) ? "-0" : "0";
+  char buffer[64];
+  for (int precision = 1; precision <= 9; ++precision) {
+    std::snprintf(buffer, sizeof buffer, "%.*e", precision - 1, static_cast<double>(value));
+    if (std::strtof(buffer, nullptr) == value) break;
+  }
+  std::string text = buffer;  // [-]D[.DDD]e(+|-)XX
+  const bool negative = text[0] == '-';
+  if (negative) text.erase(0, 1);
+  const size_t e = text.find('e');
+  std::string digits = text.substr(0, 1) + (e > 1 ? text.substr(2, e - 2) : "");
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  const int exponent = std::atoi(text.c_str() + e + 1);
+  const int count = static_cast<int>(digits.size());
+  std::string scientific = digits.substr(0, 1) + (count > 1 ? "." + digits.substr(1) : "");
+  std::snprintf(buffer, sizeof buffer, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+  scientific += buffer;
+  // Fixed with as many decimals as those digits need (none for a whole number, whose digits
+  // printf writes exactly, as to_chars does).
+  std::snprintf(buffer, sizeof buffer, "%.*f", std::max(0, count - 1 - exponent),
+                static_cast<double>(value));
+  std::string fixed = buffer;
+  if (negative) fixed.erase(0, 1);
+  const std::string& shorter = fixed.size() <= scientific.size() ? fixed : scientific;
+  return negative ? "-" + shorter : shorter;
+}
+
 std::string Number(float value) {
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 170000
+  return NumberByPrintf(value);  // this C++ library (the web build's) writes no floats so
+#else
   char buffer[64];
   const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
   return std::string(buffer, end);
+#endif
 }
 
 std::string Number(int value) {

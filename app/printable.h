@@ -20,6 +20,8 @@ std::optional<std::string> Print(HeadlessGame& game, std::string_view name);
 
 // Numbers in the shortest form that reads back exactly; a float as a float.
 std::string Number(float value);
+// The same text by way of printf, for a C++ library that writes no floats with to_chars.
+std::string NumberByPrintf(float value);
 std::string Number(int value);
 // Double-quoted, with \n, \r, \", \\ and \u00XX for the other control characters; the rest of
 // the UTF-8 passes through.

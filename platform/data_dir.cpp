@@ -43,6 +43,10 @@ Result<fs::path> ProgramPath() {
   }
   return fs::path(wide);
 }
+#elif defined(__EMSCRIPTEN__)
+// The web page's file system is laid out as an install: the game's files are preloaded into
+// /share/brumvik, beside a program that would stand in /bin.
+Result<fs::path> ProgramPath() { return fs::path("/bin/brumvik"); }
 #else
 Result<fs::path> ProgramPath() {
   std::error_code err;

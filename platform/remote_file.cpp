@@ -19,7 +19,7 @@ std::map<std::string, Arrival>& Fetches() {
   return fetches;
 }
 
-bool InPage() { return EM_ASM_INT({ return typeof window !== 'undefined'; }) != 0; }
+bool InPage() { return EM_ASM_INT({ return typeof window !== "undefined"; }) != 0; }
 
 }  // namespace
 

@@ -1,8 +1,10 @@
 #include "platform/scene_file.h"
 
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <unordered_set>
 
 namespace platform {
@@ -87,8 +89,22 @@ bool ToInt(const std::string& s, int* v) {
 }
 
 bool ToFloat(const std::string& s, float* v) {
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 170000
+  // This C++ library (the web build's) reads no floats with from_chars: strtof reads the same
+  // numbers, once what from_chars refuses is refused first (spaces, a plus, hex).
+  if (s.empty() || s[0] == ' ' || s[0] == '\t' || s[0] == '+' ||
+      s.find_first_of("xX") != std::string::npos)
+    return false;
+  errno = 0;
+  char* end = nullptr;
+  const float f = std::strtof(s.c_str(), &end);
+  if (end != s.c_str() + s.size() || errno == ERANGE) return false;
+  *v = f;
+  return true;
+#else
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), *v);
   return ec == std::errc() && p == s.data() + s.size();
+#endif
 }
 
 // One hex digit's value, -1 when it is not one.

@@ -5,18 +5,30 @@
 #include <algorithm>
 
 #include "platform/assets.h"
+#include "platform/console.h"
 #include "platform/gamepad.h"
 #include "platform/keys.h"
 #include "platform/renderer.h"
 #include "platform/window_manager.h"
+#include "platform/worker.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#endif
 
 namespace platform {
 
 namespace {
-constexpr Uint32 kBackgroundWaitMs = 250;  // ticks per second while in the background: 4
+// Ticks per second while in the background: 4 (not in the browser, which runs no frames then).
+[[maybe_unused]] constexpr Uint32 kBackgroundWaitMs = 250;
 constexpr Uint32 kMaximizeWaitMs = 500;
 constexpr double kFallbackFrameSeconds = 1.0 / 60;  // pacing when the display cannot
 constexpr Uint32 kPointerRestMs = 2000;  // a still mouse hides its pointer in fullscreen after
+// Where background work runs in slices between frames: the time given to it each frame, more
+// while the pictures load behind a black window than while the game runs.
+constexpr double kLoadingSliceSeconds = 0.012;
+constexpr double kPlayingSliceSeconds = 0.004;
 
 }  // namespace
 
@@ -90,26 +102,34 @@ void SdlWindow::PresentBlank() {
 }
 
 Status SdlWindow::WaitForPictures() {
-  MaterialLibrary& materials = assets_->materials;
   while (!closing_) {
     const Uint64 start = SDL_GetPerformanceCounter();
-    const Result<bool> uploaded = renderer_->Upload();
-    // What lives on as a texture needs no copy in memory.
-    for (size_t i = 0; i < materials.size(); ++i)
-      if (renderer_->Uploaded(i)) materials.ReleasePixels(i);
-    if (!uploaded) return uploaded.status();
-    if (assets_->Loaded() && !assets_->LoadStatus()) return assets_->LoadStatus();
-    if (*uploaded) {
-      assets_->font.ReleaseAtlasPixels();
-      return {};
-    }
-    SDL_Event e;
-    bool exposed = false;
-    while (SDL_PollEvent(&e)) Dispatch(nullptr, e, &exposed);
-    PresentBlank();
+    const Result<bool> loaded = LoadStep();
+    if (!loaded) return loaded.status();
+    if (*loaded) return {};
     PaceFrame(start);
   }
   return {};
+}
+
+Result<bool> SdlWindow::LoadStep() {
+  Worker::RunSlices(kLoadingSliceSeconds);
+  MaterialLibrary& materials = assets_->materials;
+  const Result<bool> uploaded = renderer_->Upload();
+  // What lives on as a texture needs no copy in memory.
+  for (size_t i = 0; i < materials.size(); ++i)
+    if (renderer_->Uploaded(i)) materials.ReleasePixels(i);
+  if (!uploaded) return uploaded.status();
+  if (assets_->Loaded() && !assets_->LoadStatus()) return assets_->LoadStatus();
+  if (*uploaded) {
+    assets_->font.ReleaseAtlasPixels();
+    return true;
+  }
+  SDL_Event e;
+  bool exposed = false;
+  while (SDL_PollEvent(&e)) Dispatch(nullptr, e, &exposed);
+  PresentBlank();
+  return false;
 }
 
 void SdlWindow::PaceFrame(Uint64 frame_start) {
@@ -122,6 +142,14 @@ void SdlWindow::PaceFrame(Uint64 frame_start) {
 }
 
 void SdlWindow::Maximize() {
+#ifdef __EMSCRIPTEN__
+  // In the page the canvas fills the browser's window: its pixels take the size it is shown at.
+  double w = 0, h = 0;
+  if (emscripten_get_element_css_size("#canvas", &w, &h) == EMSCRIPTEN_RESULT_SUCCESS && w >= 1 &&
+      h >= 1)
+    SDL_SetWindowSize(window_, static_cast<int>(w), static_cast<int>(h));
+  return;
+#endif
   int w0, h0;
   SDL_GetWindowSize(window_, &w0, &h0);
   if (MaximizeNeedsSizing()) SizeAsMaximized();
@@ -263,6 +291,11 @@ void SdlWindow::Dispatch(HostClient* client, const SDL_Event& e, bool* exposed) 
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) active_ = true;
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) active_ = false;
+#ifdef __EMSCRIPTEN__
+      // A hidden tab is a window in the background; shown again, it is the one played in.
+      if (e.window.event == SDL_WINDOWEVENT_HIDDEN) active_ = false;
+      if (e.window.event == SDL_WINDOWEVENT_SHOWN) active_ = true;
+#endif
       if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
           e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
         *exposed = true;
@@ -278,33 +311,66 @@ void SdlWindow::Dispatch(HostClient* client, const SDL_Event& e, bool* exposed) 
 }
 
 Status SdlWindow::Run(HostClient& client) {
+#ifdef __EMSCRIPTEN__
+  // The browser runs the loop: a pass per animation frame it paints, and none while the tab is
+  // hidden. Like an endless loop, this never returns, and what main() holds stays alive.
+  client_ = &client;
+  emscripten_set_main_loop_arg([](void* self) { static_cast<SdlWindow*>(self)->BrowserPass(); },
+                               this, 0, 1);
+  return {};
+#else
   if (Status loaded = WaitForPictures(); !loaded) return loaded;
-  const double ticks_per_second = static_cast<double>(SDL_GetPerformanceFrequency());
-  Uint64 last = SDL_GetPerformanceCounter();
-  bool exposed = true;
+  last_frame_ = SDL_GetPerformanceCounter();
+  exposed_ = true;
   while (!closing_) {
     SDL_Event e;
-    if (!active_ && SDL_WaitEventTimeout(&e, kBackgroundWaitMs)) Dispatch(&client, e, &exposed);
-    while (SDL_PollEvent(&e)) Dispatch(&client, e, &exposed);
-    if (closing_) break;
-
-    if (pads_) pads_->Tick(SDL_GetTicks(), &client);
-    const Uint64 now = SDL_GetPerformanceCounter();
-    client.Frame(static_cast<double>(now - last) / ticks_per_second);
-    last = now;
-
-    if (client.TakeRepaint() || exposed) {
-      // The frame keeps the size start-up laid it out for; SDL scales it to the window with
-      // its aspect kept.
-      SDL_RenderSetLogicalSize(sdl_renderer_, client.ViewWidth(), client.ViewHeight());
-      renderer_->Draw(client.Scene());
-      SDL_RenderPresent(sdl_renderer_);  // waits for the display's refresh
-      exposed = false;
-    }
-    UpdatePointer();
-    PaceFrame(now);
+    if (!active_ && SDL_WaitEventTimeout(&e, kBackgroundWaitMs)) Dispatch(&client, e, &exposed_);
+    if (!Pass(client)) break;
+    PaceFrame(last_frame_);
   }
   return {};
+#endif
 }
+
+bool SdlWindow::Pass(HostClient& client) {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) Dispatch(&client, e, &exposed_);
+  if (closing_) return false;
+
+  if (pads_) pads_->Tick(SDL_GetTicks(), &client);
+  const Uint64 now = SDL_GetPerformanceCounter();
+  client.Frame(static_cast<double>(now - last_frame_) /
+               static_cast<double>(SDL_GetPerformanceFrequency()));
+  last_frame_ = now;
+
+  if (client.TakeRepaint() || exposed_) {
+    // The frame keeps the size start-up laid it out for; SDL scales it to the window with
+    // its aspect kept.
+    SDL_RenderSetLogicalSize(sdl_renderer_, client.ViewWidth(), client.ViewHeight());
+    renderer_->Draw(client.Scene());
+    SDL_RenderPresent(sdl_renderer_);  // waits for the display's refresh
+    exposed_ = false;
+  }
+  UpdatePointer();
+  return true;
+}
+
+#ifdef __EMSCRIPTEN__
+void SdlWindow::BrowserPass() {
+  if (loading_) {
+    const Result<bool> loaded = LoadStep();
+    if (!loaded) {
+      emscripten_cancel_main_loop();
+      ReportFailure(loaded.message());
+      return;
+    }
+    if (!*loaded) return;
+    loading_ = false;
+    last_frame_ = SDL_GetPerformanceCounter();
+  }
+  Worker::RunSlices(kPlayingSliceSeconds);
+  if (!Pass(*client_)) emscripten_cancel_main_loop();
+}
+#endif
 
 }  // namespace platform

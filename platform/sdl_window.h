@@ -1,5 +1,5 @@
-// The game's desktop window: SDL video, vsync'd accelerated renderer, keyboard events and the
-// frame loop. The window shows itself and presents its first frame at once; until the pictures
+// The game's desktop window (in the browser, the page's canvas): SDL video, vsync'd accelerated
+// renderer, keyboard events and the frame loop, which the browser drives in the page. The window shows itself and presents its first frame at once; until the pictures
 // are loaded it shows black and the game gets no frames. While the window is in the background
 // the loop waits for events instead of spinning, yet still ticks the game a few times a second.
 #pragma once
@@ -54,8 +54,18 @@ class SdlWindow : public Host {
  private:
   // Keys go to the client; without one (while loading) only window events count.
   void Dispatch(HostClient* client, const SDL_Event& e, bool* exposed);
-  // Shows black and makes textures until every picture is in; false on a loading error.
+  // Shows black and makes textures until every picture is in; fails on a loading error.
   Status WaitForPictures();
+  // A pass of that: true once every picture is a texture.
+  Result<bool> LoadStep();
+  // A pass of the loop once the pictures are in: events, gamepads, the game's frame, the
+  // drawing. False once the window is closing.
+  bool Pass(HostClient& client);
+#ifdef __EMSCRIPTEN__
+  void BrowserPass();  // the page's loop: loading, then Pass
+  HostClient* client_ = nullptr;
+  bool loading_ = true;
+#endif
   void PresentBlank();
   void PaceFrame(std::uint64_t frame_start);
   // Gives the window a maximised window's size and place (MaximizeNeedsSizing).
@@ -73,6 +83,8 @@ class SdlWindow : public Host {
   bool active_ = false;
   bool closing_ = false;
   bool vsync_ = false;  // presenting waits for the display
+  std::uint64_t last_frame_ = 0;  // when the last frame started (performance counter)
+  bool exposed_ = true;           // the window must be drawn again whether the game asks or not
   std::unique_ptr<Gamepads> pads_;
   bool fullscreen_ = false;
   bool covering_ = false;  // fullscreen by hand: the window covers the screen

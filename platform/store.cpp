@@ -23,6 +23,9 @@
 #include <sys/types.h>
 #include <unistd.h>
 #endif
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -329,8 +332,10 @@ int WriteAll(int fd, const std::string& text) {
 
 // Renames `from` to `to` unless `to` exists. Returns 0 or the errno (EEXIST when taken).
 SystemError RenameNoReplace(const std::string& from, const std::string& to) {
+#ifndef __EMSCRIPTEN__  // the web page's file system has no such call, and one process
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
   // The file system cannot refuse to replace; look first.
   if (access(to.c_str(), F_OK) == 0) return EEXIST;
   return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
@@ -401,6 +406,35 @@ Status WriteAndReplace(const std::string& path, const std::string& body) {
 
 #endif
 
+#ifdef __EMSCRIPTEN__
+// In the web page the store's folder is in memory, gone with the page. Every file the store
+// writes or moves is kept in the browser's local storage as well, under "brumvik:" and its path,
+// in one synchronous step (the page puts the files back before the game starts: dist/web). In
+// node, which has no local storage, the files are real and this does nothing.
+// KeepInPage: 1 kept, 0 the browser keeps nothing for this page, -1 not in a page.
+EM_JS(int, KeepInPage, (const char* path, const char* bytes, int length), {
+  try {
+    if (typeof localStorage === "undefined") return -1;
+    var text = "";
+    for (var i = 0; i < length; i += 8192)
+      text += String.fromCharCode.apply(null, HEAPU8.subarray(bytes + i, bytes + Math.min(length, i + 8192)));
+    localStorage.setItem("brumvik:" + UTF8ToString(path), text);
+    return 1;
+  } catch (e) {
+    return 0;  // no storage for the page (some private windows), or it is full
+  }
+});
+EM_JS(void, MoveInPage, (const char* from, const char* to), {
+  try {
+    if (typeof localStorage === "undefined") return;
+    var kept = localStorage.getItem("brumvik:" + UTF8ToString(from));
+    if (kept !== null) localStorage.setItem("brumvik:" + UTF8ToString(to), kept);
+    localStorage.removeItem("brumvik:" + UTF8ToString(from));
+  } catch (e) {
+  }
+});
+#endif
+
 // Moves an unparsable file aside to PATH.corrupt-YYYYMMDD-HHMMSS (then -2, -3, ... when that
 // name is taken). Returns the new name, or empty with *err set.
 std::string MoveAside(const std::string& path, SystemError* err) {
@@ -411,6 +445,9 @@ std::string MoveAside(const std::string& path, SystemError* err) {
   for (int n = 1; n < 1000; ++n) {
     const std::string name = n == 1 ? base : base + "-" + std::to_string(n);
     *err = RenameNoReplace(path, name);
+#ifdef __EMSCRIPTEN__
+    if (*err == 0) MoveInPage(path.c_str(), name.c_str());
+#endif
     if (*err == 0) return name;
     if (!IsTaken(*err)) return "";
   }
@@ -796,7 +833,12 @@ Status Store::Save() {
     return Status::Error("could not save " + path_ + ": could not create " + folder + ": " +
                          ErrorText(err));
   }
-  return WriteAndReplace(path_, body);
+  Status saved = WriteAndReplace(path_, body);
+#ifdef __EMSCRIPTEN__
+  if (saved && KeepInPage(path_.c_str(), body.data(), static_cast<int>(body.size())) == 0)
+    return Status::Error("could not save " + path_ + ": this browser keeps nothing for the page");
+#endif
+  return saved;
 }
 
 }  // namespace platform

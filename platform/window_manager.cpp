@@ -17,6 +17,9 @@ namespace {
 enum class Ask { kMaximize, kFullscreen };
 
 bool Answers(SDL_Window* window, [[maybe_unused]] Ask ask) {  // unused where there is no X11
+#ifdef __EMSCRIPTEN__
+  return true;  // the browser: the page sizes the canvas, and it answers fullscreen requests
+#endif
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info)) return false;

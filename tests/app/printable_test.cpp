@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "app/headless_game.h"
 #include "core/form.h"
@@ -59,6 +65,28 @@ TEST_F(Printable, ValuesOfTheGameAndTheGlobals) {
       {"Game.Score", "Game.Score=-153"},
   };
   for (const auto& c : cases) EXPECT_EQ(Line(c.name), c.line) << c.name;
+}
+
+// Where the C++ library cannot write floats with to_chars (the web build's), printf stands in:
+// it must write the very same text, or the same game would print differently there.
+TEST(PrintableNumber, ByPrintfWritesWhatToCharsWrites) {
+  std::vector<float> values = {0.0f, -0.0f, 1.0f, 0.1f, 0.016f, 1e-4f, 1e5f, 123456.0f,
+                               1234567.0f, 1e20f, 3e-38f, 1e-45f, 3.4028235e38f, -403.5f,
+                               std::numeric_limits<float>::infinity(),
+                               -std::numeric_limits<float>::infinity(), 16777216.0f, 0.3f};
+  // And a spread over every exponent, with varied digits.
+  std::uint32_t bits = 12345;
+  for (int i = 0; i < 200000; ++i) {
+    bits = bits * 1664525u + 1013904223u;
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    if (!std::isnan(f)) values.push_back(f);
+  }
+  for (const float v : values) {
+    char buffer[64];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
+    ASSERT_EQ(printable::NumberByPrintf(v), std::string(buffer, end)) << std::hexfloat << v;
+  }
 }
 
 TEST_F(Printable, NumbersAndTexts) {

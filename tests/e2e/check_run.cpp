@@ -8,6 +8,9 @@
 //       silent during the first QUIET_FRAMES frames and sounds in every tenth of a second after
 //   e2e-check peak FILE.wav
 //       no sample of the recording is louder than -0.3 dBFS (0.96605 of full scale)
+//   e2e-check alike A.png B.png TOLERANCE
+//       the two screenshots have the same size and no channel of any pixel differs by more
+//       than TOLERANCE levels (0 to 255)
 //
 // Prints what it measured and exits 0 when the file passes, 1 when it does not, 2 on bad usage.
 #include <algorithm>
@@ -136,6 +139,28 @@ int CheckPeak(int argc, char** argv) {
   return 0;
 }
 
+int CheckAlike(int argc, char** argv) {
+  double tolerance = 0;
+  if (argc != 5 || !ToNumber(argv[4], &tolerance) || tolerance < 0) return 2;
+  const platform::Result<platform::Image> a = platform::LoadPng(argv[2]);
+  const platform::Result<platform::Image> b = platform::LoadPng(argv[3]);
+  if (!a) return Fail(a.message());
+  if (!b) return Fail(b.message());
+  if (a->width != b->width || a->height != b->height)
+    return Fail(std::string(argv[2]) + " and " + argv[3] + ": not the same size");
+  int most = 0;
+  long pixels = 0;
+  for (size_t i = 0; i < a->rgba.size(); i += 4) {
+    int here = 0;
+    for (size_t c = 0; c < 4; ++c) here = std::max(here, std::abs(a->rgba[i + c] - b->rgba[i + c]));
+    most = std::max(most, here);
+    pixels += here > 0;
+  }
+  std::printf("%s: %ld pixels differ, by %d levels at most\n", argv[3], pixels, most);
+  return most <= tolerance ? 0 : Fail(std::string(argv[3]) + ": more than " + argv[4] +
+                                      " levels from " + argv[2]);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -144,11 +169,13 @@ int main(int argc, char** argv) {
   if (what == "picture") result = CheckPicture(argc, argv);
   if (what == "sound") result = CheckSound(argc, argv);
   if (what == "peak") result = CheckPeak(argc, argv);
+  if (what == "alike") result = CheckAlike(argc, argv);
   if (result == 2) {
     std::fprintf(stderr,
                  "usage: e2e-check picture FILE.png WIDTH HEIGHT [SKY.png]\n"
                  "       e2e-check sound FILE.wav FRAMES SECONDS QUIET_FRAMES\n"
-                 "       e2e-check peak FILE.wav\n");
+                 "       e2e-check peak FILE.wav\n"
+                 "       e2e-check alike A.png B.png TOLERANCE\n");
   }
   return result;
 }

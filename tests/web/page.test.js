@@ -1,0 +1,168 @@
+// The web build in a real browser: Debian's chromium, headless, driven by playwright-core,
+// against build/web/ served as plain static files from 127.0.0.1. Each test waits for what the
+// game shows (the screen it reports, a picture painted), never for a time.
+//
+//   node --test tests/web/        (tools/build-web first; tools/test runs both)
+import {after, before, test} from 'node:test';
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import {fileURLToPath} from 'node:url';
+import {chromium} from 'playwright-core';
+import {serve} from './server.js';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const site = path.resolve(here, '../../build/web');
+
+// The game's screens by their number (its own order).
+const kSplash = 2, kTitle = 3, kSelect = 4, kAsk = 1, kPlay = 5, kRecords = 6, kEnterName = 7;
+
+let server, browser;
+
+before(async () => {
+  server = await serve(site);
+  browser = await chromium.launch({
+    executablePath: process.env.BRUMVIK_CHROMIUM || '/usr/bin/chromium',
+    // WebGL in software, as on a machine without a graphics card.
+    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
+  });
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+// A page of its own (its own storage), with what it says on the console kept.
+async function openPage(context) {
+  const page = await (context || await browser.newContext({viewport: {width: 1280, height: 720}}))
+      .newPage();
+  page.messages = [];
+  page.on('console', (m) => page.messages.push({type: m.type(), text: m.text()}));
+  page.on('pageerror', (e) => page.messages.push({type: 'pageerror', text: e.message}));
+  await page.goto(server.url);
+  return page;
+}
+
+const screen = (page) => page.evaluate(() => Module._brumvik_screen());
+const records = (page) => page.evaluate(() => UTF8ToString(Module._brumvik_records()));
+
+// Presses the key until the game shows the screen: a screen just opened ignores keys for a
+// moment (its key lock), as it does on the desktop.
+async function pressUntil(page, key, wanted) {
+  for (let presses = 0; await screen(page) !== wanted; ++presses) {
+    assert.ok(presses < 40, `screen ${await screen(page)} after ${presses} presses of ${key}`);
+    await page.keyboard.press(key);
+    try {
+      await page.waitForFunction((n) => Module._brumvik_screen() === n, wanted,
+                                 {polling: 50, timeout: 500});
+    } catch {
+    }
+  }
+}
+
+async function waitForScreen(page, wanted) {
+  await page.waitForFunction((n) => window.Module && Module.calledRun &&
+                                    Module._brumvik_screen() === n, wanted,
+                             {polling: 50, timeout: 60000});
+}
+
+// The share of pixels of the page's picture that are not black.
+async function litShare(page) {
+  const shot = await page.screenshot({type: 'png'});
+  return page.evaluate(async (base64) => {
+    const image = new Image();
+    image.src = 'data:image/png;base64,' + base64;
+    await image.decode();
+    const canvas = new OffscreenCanvas(image.width, image.height);
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    const data = context.getImageData(0, 0, image.width, image.height).data;
+    let lit = 0;
+    for (let i = 0; i < data.length; i += 4) lit += data[i] + data[i + 1] + data[i + 2] > 30;
+    return lit / (data.length / 4);
+  }, shot.toString('base64'));
+}
+
+const errors = (page) => page.messages.filter((m) => m.type === 'error' || m.type === 'pageerror');
+
+test('the page waits for a gesture, then the game starts with its splash and opens the title',
+     async () => {
+  const page = await openPage();
+  await page.waitForLoadState('load');
+  assert.ok(await page.isVisible('#waiting'), 'the splash picture and its line');
+  assert.equal(await page.textContent('#waiting p'), 'click or press a key');
+  // Nothing starts before the gesture, however long the files have been in.
+  await page.waitForFunction(() => window.Module && Module.calledRun);
+  assert.equal(await screen(page), 0);
+
+  await page.mouse.click(640, 360);
+  await waitForScreen(page, kSplash);
+  assert.equal(await page.isVisible('#waiting'), false);
+  await waitForScreen(page, kTitle);
+  assert.ok(await litShare(page) > 0.95, 'the title fills the window');
+  assert.deepEqual(errors(page), []);
+  // The title's music was fetched when it was first played; the race's was not.
+  const fetched = server.log.map((r) => r.path);
+  assert.ok(fetched.includes('/share/brumvik/sounds/menu.wav'), fetched.join(' '));
+  assert.ok(!fetched.includes('/share/brumvik/sounds/game.wav'), fetched.join(' '));
+  await page.context().close();
+});
+
+test('keys take the game from the title to a race, and the page does not scroll', async () => {
+  const page = await openPage();
+  await page.keyboard.press('Enter');  // the gesture: starts the game
+  await waitForScreen(page, kTitle);
+  await pressUntil(page, 'Enter', kSelect);  // "Играть"
+  await pressUntil(page, 'Enter', kAsk);  // the car
+  await pressUntil(page, 'Enter', kPlay);  // rocks: yes
+  await page.keyboard.down('ArrowDown');
+  await page.keyboard.up('ArrowDown');
+  assert.deepEqual(await page.evaluate(() => [scrollX, scrollY]), [0, 0]);
+  assert.ok(await litShare(page) > 0.95, 'the race fills the window');
+  assert.deepEqual(errors(page), []);
+  await page.context().close();
+});
+
+test('a record saved in a game survives a reload', async () => {
+  const page = await openPage();
+  await page.keyboard.press('Enter');
+  await waitForScreen(page, kTitle);
+  const before = await records(page);
+  for (const wanted of [kSelect, kAsk, kPlay]) await pressUntil(page, 'Enter', wanted);
+  // Full speed into the rocks, three times; any key (Down) goes on after each crash.
+  await page.keyboard.down('ArrowRight');
+  while (await screen(page) === kPlay) {
+    await page.keyboard.press('ArrowDown');
+    await page.waitForTimeout(300);
+  }
+  await page.keyboard.up('ArrowRight');
+  await waitForScreen(page, kEnterName);
+  // The cursor stands on "done": an empty name is entered as "Игрок".
+  await pressUntil(page, 'Enter', kRecords);
+  const after = await records(page);
+  assert.notEqual(after, before);
+  assert.match(after, /^Игрок=\d+$/m);
+
+  await page.reload();
+  await page.keyboard.press('Enter');
+  await waitForScreen(page, kTitle);
+  assert.equal(await records(page), after);
+  assert.deepEqual(errors(page), []);
+  await page.context().close();
+});
+
+test('without the browser\'s storage the game plays on and says so once', async () => {
+  const context = await browser.newContext({viewport: {width: 800, height: 600}});
+  await context.addInitScript(() => {
+    Object.defineProperty(window, 'localStorage', {
+      get() { throw new DOMException('The page has no storage.', 'SecurityError'); },
+    });
+  });
+  const page = await openPage(context);
+  await page.keyboard.press('Enter');
+  await waitForScreen(page, kTitle);
+  const told = page.messages.filter((m) => m.text.includes('without saving'));
+  assert.equal(told.length, 1, JSON.stringify(page.messages));
+  assert.match(told[0].text, /this browser keeps nothing for the page/);
+  await context.close();
+});

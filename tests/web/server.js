@@ -1,0 +1,44 @@
+// A plain static file server for the web build, as any host would serve it: files only, their
+// types, no special headers. It logs every response (path, bytes, when it ended) so the tests
+// and the start-up figures can tell what the page fetched and when.
+import {createServer} from 'node:http';
+import {createReadStream, promises as fs} from 'node:fs';
+import path from 'node:path';
+
+const kTypes = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.png': 'image/png', '.wav': 'audio/wav', '.data': 'application/octet-stream',
+  '.ttf': 'font/ttf',
+};
+
+export async function serve(root) {
+  const log = [];
+  const server = createServer(async (request, response) => {
+    const url = new URL(request.url, 'http://localhost');
+    let file = path.join(root, decodeURIComponent(url.pathname));
+    if (!file.startsWith(path.resolve(root))) {
+      response.writeHead(403).end();
+      return;
+    }
+    try {
+      if ((await fs.stat(file)).isDirectory()) file = path.join(file, 'index.html');
+      const size = (await fs.stat(file)).size;
+      response.writeHead(200, {
+        'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream',
+        'Content-Length': size,
+      });
+      createReadStream(file).pipe(response).on('finish', () => {
+        log.push({path: url.pathname, bytes: size, ended: performance.now()});
+      });
+    } catch {
+      log.push({path: url.pathname, bytes: 0, ended: performance.now(), missing: true});
+      response.writeHead(404).end();
+    }
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`,
+    log,
+    close: () => new Promise((resolve) => server.close(resolve)),
+  };
+}

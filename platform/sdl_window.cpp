@@ -32,6 +32,24 @@ constexpr double kPlayingSliceSeconds = 0.004;
 
 }  // namespace
 
+#ifdef __EMSCRIPTEN__
+namespace {
+bool page_holds_game = false;
+}  // namespace
+
+// The page starts the game as soon as its files are in, behind the splash picture it shows until
+// the player's first click or key (browsers start sound only then), and holds it there like a
+// window in the background: the game loads and sets up, and plays from the gesture on.
+extern "C" EMSCRIPTEN_KEEPALIVE void brumvik_hold(int hold) { page_holds_game = hold != 0; }
+#endif
+
+bool SdlWindow::IsActive() const {
+#ifdef __EMSCRIPTEN__
+  if (page_holds_game) return false;
+#endif
+  return active_;
+}
+
 bool IsFullscreenKey(int sdl_scancode, int sdl_modifiers) {
   if (sdl_scancode == SDL_SCANCODE_F11) return true;
   const bool alt = sdl_modifiers & KMOD_ALT;

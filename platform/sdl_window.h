@@ -38,7 +38,8 @@ class SdlWindow : public Host {
   // could not be loaded.
   Status Run(HostClient& client);
 
-  bool IsActive() const override { return active_; }
+  // In the page, also false while the page holds the game behind its waiting screen.
+  bool IsActive() const override;
   void Maximize() override;
   int ClientWidth() const override;
   int ClientHeight() const override;

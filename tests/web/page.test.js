@@ -85,18 +85,25 @@ async function litShare(page) {
 
 const errors = (page) => page.messages.filter((m) => m.type === 'error' || m.type === 'pageerror');
 
-test('the page waits for a gesture, then the game starts with its splash and opens the title',
+test('the page holds the game behind its splash picture until a gesture, then it plays',
      async () => {
   const page = await openPage();
   await page.waitForLoadState('load');
   assert.ok(await page.isVisible('#waiting'), 'the splash picture and its line');
   assert.equal(await page.textContent('#waiting p'), 'click or press a key');
-  // Nothing starts before the gesture, however long the files have been in.
-  await page.waitForFunction(() => window.Module && Module.calledRun);
-  assert.equal(await screen(page), 0);
+  // The game starts behind it as soon as its files are in, and goes no further than its first
+  // screen while held.
+  await waitForScreen(page, kSplash);
+  // 300 frames of the page: a splash let run would have opened the title long before.
+  await page.evaluate(() => new Promise((resolve) => {
+    let frames = 0;
+    const count = () => ++frames >= 300 ? resolve() : requestAnimationFrame(count);
+    requestAnimationFrame(count);
+  }));
+  assert.equal(await screen(page), kSplash);
+  assert.ok(await page.isVisible('#waiting'));
 
   await page.mouse.click(640, 360);
-  await waitForScreen(page, kSplash);
   assert.equal(await page.isVisible('#waiting'), false);
   await waitForScreen(page, kTitle);
   assert.ok(await litShare(page) > 0.95, 'the title fills the window');

@@ -387,7 +387,12 @@ void SdlWindow::BrowserPass() {
     last_frame_ = SDL_GetPerformanceCounter();
   }
   Worker::RunSlices(kPlayingSliceSeconds);
-  if (!Pass(*client_)) emscripten_cancel_main_loop();
+  if (!Pass(*client_)) {
+    // The game was left ("Выход"): a page cannot close itself, so it starts over, from the
+    // splash picture that waits for a click.
+    emscripten_cancel_main_loop();
+    EM_ASM(location.reload());
+  }
 }
 #endif
 

@@ -1,6 +1,7 @@
 // The web build in a real browser: Debian's chromium, headless, driven by playwright-core,
-// against build/web/ served as plain static files from 127.0.0.1. Each test waits for what the
-// game shows (the screen it reports, a picture painted), never for a time.
+// against build/web/ served as plain static files from 127.0.0.1 (or from BRUMVIK_WEB_URL, any
+// server of it: python3 -m http.server -d build/web). Each test waits for what the game shows
+// (the screen it reports, a picture painted), never for a time.
 //
 //   node --test tests/web/        (tools/build-web first; tools/test runs both)
 import {after, before, test} from 'node:test';
@@ -19,7 +20,8 @@ const kSplash = 2, kTitle = 3, kSelect = 4, kAsk = 1, kPlay = 5, kRecords = 6, k
 let server, browser;
 
 before(async () => {
-  server = await serve(site);
+  server = process.env.BRUMVIK_WEB_URL ? {url: process.env.BRUMVIK_WEB_URL, close() {}}
+                                       : await serve(site);
   browser = await chromium.launch({
     executablePath: process.env.BRUMVIK_CHROMIUM || '/usr/bin/chromium',
     // WebGL in software, as on a machine without a graphics card.
@@ -109,7 +111,8 @@ test('the page holds the game behind its splash picture until a gesture, then it
   assert.ok(await litShare(page) > 0.95, 'the title fills the window');
   assert.deepEqual(errors(page), []);
   // The title's music was fetched when it was first played; the race's was not.
-  const fetched = server.log.map((r) => r.path);
+  const fetched = await page.evaluate(() => performance.getEntriesByType('resource')
+                                                .map((e) => new URL(e.name).pathname));
   assert.ok(fetched.includes('/share/brumvik/sounds/menu.wav'), fetched.join(' '));
   assert.ok(!fetched.includes('/share/brumvik/sounds/game.wav'), fetched.join(' '));
   await page.context().close();

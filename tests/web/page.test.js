@@ -85,6 +85,13 @@ async function litShare(page) {
   }, shot.toString('base64'));
 }
 
+// What the page gives the game, counted in its own painted frames rather than in time.
+const frames = (page, count) => page.evaluate((n) => new Promise((resolve) => {
+  let seen = 0;
+  const next = () => ++seen >= n ? resolve() : requestAnimationFrame(next);
+  requestAnimationFrame(next);
+}), count);
+
 const errors = (page) => page.messages.filter((m) => m.type === 'error' || m.type === 'pageerror');
 
 test('the page holds the game behind its splash picture until a gesture, then it plays',
@@ -96,12 +103,7 @@ test('the page holds the game behind its splash picture until a gesture, then it
   // The game starts behind it as soon as its files are in, and goes no further than its first
   // screen while held.
   await waitForScreen(page, kSplash);
-  // 300 frames of the page: a splash let run would have opened the title long before.
-  await page.evaluate(() => new Promise((resolve) => {
-    let frames = 0;
-    const count = () => ++frames >= 300 ? resolve() : requestAnimationFrame(count);
-    requestAnimationFrame(count);
-  }));
+  await frames(page, 300);  // a splash let run would have opened the title long before
   assert.equal(await screen(page), kSplash);
   assert.ok(await page.isVisible('#waiting'));
 
@@ -115,6 +117,28 @@ test('the page holds the game behind its splash picture until a gesture, then it
                                                 .map((e) => new URL(e.name).pathname));
   assert.ok(fetched.includes('/share/brumvik/sounds/menu.wav'), fetched.join(' '));
   assert.ok(!fetched.includes('/share/brumvik/sounds/game.wav'), fetched.join(' '));
+  await page.context().close();
+});
+
+// The browser stops painting a hidden tab altogether; one that is hidden but still painted (as
+// some browsers do for a while) must leave the game standing still too, as a window in the
+// background does on the desktop.
+test('a hidden tab stands the game still; shown again, it plays on', async () => {
+  const page = await openPage();
+  await page.keyboard.press('Enter');
+  await waitForScreen(page, kSplash);
+  const setHidden = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', {value: h, configurable: true});
+    Object.defineProperty(document, 'visibilityState', {value: h ? 'hidden' : 'visible',
+                                                        configurable: true});
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  await setHidden(true);
+  await frames(page, 300);  // a splash let run would have opened the title long before
+  assert.equal(await screen(page), kSplash);
+  await setHidden(false);
+  await waitForScreen(page, kTitle);
+  assert.deepEqual(errors(page), []);
   await page.context().close();
 });
 

@@ -41,19 +41,34 @@ make_prefix() {
 case "$case_name" in
   no-sound-device)
     # A driver that fails, and whatever this machine has (none on a server: then the system's
-    # sound library must not add lines of its own). Ended by SIGTERM after three seconds:
-    # still running then, the game ends cleanly. Windows has no SIGTERM: there the game must
-    # still be running when the time is up. Wine's sound drivers are turned off for it, which
-    # leaves the game a Windows with no sound device at all.
+    # sound library must not add lines of its own). Ended by SIGTERM once it has said that it
+    # plays on silently (or, where it has a sound device and says nothing, after ten seconds),
+    # and a second later: still running then, the game ends cleanly. Windows has no SIGTERM:
+    # there the game must still be running when it comes. Wine's sound drivers are turned off
+    # for it, which leaves the game a Windows with no sound device at all.
     still_running=0
     if [ -n "$emulator" ]; then
       export WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv,winepulse.drv,wineoss.drv="
       still_running=124
     fi
     for driver in nosuchdriver ""; do
-      SDL_AUDIODRIVER="$driver" timeout --preserve-status -k 5 -s TERM 3 \
-        "${launcher[@]}" "$build/bin/$program" >"$work/out.txt" 2>"$work/err.txt"
-      status=$?
+      SDL_AUDIODRIVER="$driver" "${launcher[@]}" "$build/bin/$program" \
+        >"$work/out.txt" 2>"$work/err.txt" &
+      pid=$!
+      for _ in $(seq 100); do
+        grep -q 'no sound output' "$work/err.txt" && break
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+      done
+      sleep 1
+      kill -TERM "$pid" 2>/dev/null
+      for _ in $(seq 50); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+      done
+      kill -KILL "$pid" 2>/dev/null
+      status=0
+      wait "$pid" || status=$?
       [ -z "$emulator" ] || [ "$status" -ne 143 ] || status=124
       [ "$status" -eq "$still_running" ] ||
         fail "driver '$driver': status $status: $(cat "$work/err.txt")"

@@ -37,11 +37,13 @@ std::string NumberByPrintf(float value) {
   const bool negative = text[0] == '-';
   if (negative) text.erase(0, 1);
   const size_t e = text.find('e');
-  std::string digits = text.substr(0, 1) + (e > 1 ? text.substr(2, e - 2) : "");
+  std::string digits(1, text[0]);  // without the point
+  if (e > 1) digits.append(text, 2, e - 2);
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
   const int exponent = std::atoi(text.c_str() + e + 1);
   const int count = static_cast<int>(digits.size());
-  std::string scientific = digits.substr(0, 1) + (count > 1 ? "." + digits.substr(1) : "");
+  std::string scientific(1, digits[0]);
+  if (count > 1) scientific.append(".").append(digits, 1);
   std::snprintf(buffer, sizeof buffer, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
   scientific += buffer;
   // Fixed with as many decimals as those digits need (none for a whole number, whose digits
@@ -50,8 +52,9 @@ std::string NumberByPrintf(float value) {
                 static_cast<double>(value));
   std::string fixed = buffer;
   if (negative) fixed.erase(0, 1);
-  const std::string& shorter = fixed.size() <= scientific.size() ? fixed : scientific;
-  return negative ? "-" + shorter : shorter;
+  std::string number = negative ? "-" : "";
+  number += fixed.size() <= scientific.size() ? fixed : scientific;
+  return number;
 }
 
 std::string Number(float value) {

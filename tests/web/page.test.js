@@ -106,12 +106,11 @@ test('the page holds the game behind its splash picture until a gesture, then it
   await frames(page, 300);  // a splash let run would have opened the title long before
   assert.equal(await screen(page), kSplash);
   assert.ok(await page.isVisible('#waiting'));
-  // The browser keeps the game's sound waiting for the gesture, and lets it play after it.
-  const sound = () => page.evaluate(() => Module.SDL2.audioContext.state);
-  assert.equal(await sound(), 'suspended');
 
   await page.mouse.click(640, 360);
   assert.equal(await page.isVisible('#waiting'), false);
+  // Whether the browser had held the game's sound back until now is its own policy (it varies
+  // with what it knows of the site); from the gesture on, the sound runs.
   await page.waitForFunction(() => Module.SDL2.audioContext.state === 'running');
   await waitForScreen(page, kTitle);
   assert.ok(await litShare(page) > 0.95, 'the title fills the window');

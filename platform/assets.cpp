@@ -28,7 +28,7 @@ void Assets::StopDecoding() {
   cancel_.store(true, std::memory_order_release);
   worker_.Stop();
   // A sliced worker stopped between steps has not said so yet.
-  if (worker_.Started() && !Loaded()) Finish(Status::Error(description_path + ": loading stopped"));
+  if (worker_.Started() && !Loaded()) Finish(Stopped());
 }
 
 void Assets::WaitUntilLoaded() const {
@@ -46,7 +46,7 @@ void Assets::StartDecoding(size_t pending_limit, Worker::Mode mode) {
 Worker::Step Assets::DecodeNext() {
   using Step = Worker::Step;
   if (cancel_.load(std::memory_order_acquire)) {
-    Finish(Status::Error(description_path + ": loading stopped"));
+    Finish(Stopped());
     return Step::kDone;
   }
   const auto at = [this](int line) { return description_path + ":" + std::to_string(line); };
@@ -56,7 +56,7 @@ Worker::Step Assets::DecodeNext() {
     const size_t i = next_++;
     Status status = materials.Decode(i, &cancel_).Prefixed(at(description.materials[i].line));
     if (!status.ok() || cancel_.load(std::memory_order_acquire)) {
-      Finish(status.ok() ? Status::Error(description_path + ": loading stopped") : status);
+      Finish(status.ok() ? Stopped() : status);
       return Step::kDone;
     }
     return Step::kMore;
@@ -64,11 +64,12 @@ Worker::Step Assets::DecodeNext() {
   const SceneDescription::Font& f = description.font;
   Status status = font.Load(Resolve(folder_, f.path), f.pixel_height, f.first, f.last, &cancel_);
   if (!status.ok()) status = status.Prefixed(at(f.line));
-  if (status.ok() && cancel_.load(std::memory_order_acquire))
-    status = Status::Error(description_path + ": loading stopped");
+  if (status.ok() && cancel_.load(std::memory_order_acquire)) status = Stopped();
   Finish(std::move(status));
   return Step::kDone;
 }
+
+Status Assets::Stopped() const { return Status::Error(description_path + ": loading stopped"); }
 
 void Assets::Finish(Status status) {
   {

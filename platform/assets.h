@@ -2,9 +2,9 @@
 // LoadAssets reads the description and checks that every file is there; the pictures and the
 // font are then decoded by a worker (worker.h: a thread, or slices between frames), a picture
 // at a time (each material is usable once Ready, the whole set once Loaded), so a window can
-// show itself at once. The waves are only declared here: the
-// sound side decodes them (audio/clip_bank.h). Several scene trees (a test per case) may share
-// one set. BuildTree makes a fresh node tree from the description.
+// show itself at once. The waves are only declared here: the sound side decodes them
+// (audio/clip_bank.h). Several scene trees (a test per case) may share one set. BuildTree makes
+// a fresh node tree from the description.
 #pragma once
 
 #include <atomic>
@@ -62,6 +62,7 @@ class Assets {
   friend Result<std::unique_ptr<Assets>> LoadAssets(const std::string&, const std::string&, Decode);
   Worker::Step DecodeNext();  // the worker's step: the next picture, or the font
   void Finish(Status status);
+  Status Stopped() const;  // what LoadStatus() says when decoding was stopped
 
   std::string folder_;
   size_t pending_limit_ = 0;

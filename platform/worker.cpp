@@ -57,18 +57,16 @@ void Worker::RunUntilIdle() {
 void Worker::RunSlices(double seconds) {
   using Clock = std::chrono::steady_clock;
   const auto until = Clock::now() + std::chrono::duration<double>(seconds);
-  // A copy: a step may end a worker (or start one) as it runs.
-  const std::vector<Worker*> workers = SlicedWorkers();
-  for (Worker* w : workers) {
-    if (std::find(SlicedWorkers().begin(), SlicedWorkers().end(), w) ==
-        SlicedWorkers().end())
-      continue;
-    bool first = true;
-    while (!w->Finished() && (first || Clock::now() < until)) {
-      first = false;
-      if (w->RunStep() != Step::kMore) break;
-    }
+  auto& workers = SlicedWorkers();
+  // By index: no step starts or stops a worker, and this runs every frame, so no copy is made.
+  for (size_t i = 0; i < workers.size(); ++i) {
+    Worker& w = *workers[i];
+    if (w.Finished()) continue;  // run to its end by a wait
+    for (bool first = true; first || Clock::now() < until; first = false)
+      if (w.RunStep() != Step::kMore) break;
   }
+  // A finished worker has no more steps to run.
+  std::erase_if(workers, [](const Worker* w) { return w->Finished(); });
 }
 
 }  // namespace platform

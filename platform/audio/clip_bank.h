@@ -2,10 +2,9 @@
 // stay mono). Clips that hold their decoded sound are converted at once; clips declared by file
 // are decoded and converted by a worker (worker.h: a thread, or slices between frames), a clip at
 // a time in list order, each usable as soon as it is ready, so the game need not wait for its
-// sounds before its first frame. The decoded samples
-// are dropped once converted. Looped clips declared by file (the music, about 11 MB per minute
-// once converted) are not held at all: only where their frames lie is read, and they stream
-// from the file while they play. Music the web page left on its server (remote_file.h) is
+// sounds before its first frame. The decoded samples are dropped once converted. Looped clips
+// declared by file (the music, about 11 MB per minute once converted) are not held at all: only
+// where their frames lie is read, and they stream from the file while they play. Music the web page left on its server (remote_file.h) is
 // fetched when it is first wanted, and is ready once it has arrived.
 //
 // One bank may serve several players (each test's game shares one).

@@ -8,23 +8,8 @@
 # Emscripten's system root (BRUMVIK_WEB_DEPS, or that script's answer to --prefix).
 include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
 
-if(NOT BRUMVIK_WEB_DEPS)
-  set(BRUMVIK_WEB_DEPS "$ENV{BRUMVIK_WEB_DEPS}")
-endif()
-if(NOT BRUMVIK_WEB_DEPS)
-  execute_process(COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/build-deps --prefix
-    OUTPUT_VARIABLE BRUMVIK_WEB_DEPS OUTPUT_STRIP_TRAILING_WHITESPACE
-    RESULT_VARIABLE prefix_status)
-  if(NOT prefix_status EQUAL 0)
-    message(FATAL_ERROR "tools/web/build-deps --prefix failed")
-  endif()
-endif()
-if(NOT EXISTS "${BRUMVIK_WEB_DEPS}/lib")
-  message(FATAL_ERROR "No libraries for the web in ${BRUMVIK_WEB_DEPS}: "
-                      "run tools/web/build-deps first")
-endif()
-# try_compile reads this file again in a project of its own: hand it the folder.
-set(ENV{BRUMVIK_WEB_DEPS} "${BRUMVIK_WEB_DEPS}")
+include(${CMAKE_CURRENT_LIST_DIR}/../lib/deps-prefix.cmake)
+brumvik_deps_prefix(BRUMVIK_WEB_DEPS ${CMAKE_CURRENT_LIST_DIR}/build-deps "the web")
 list(PREPEND CMAKE_FIND_ROOT_PATH "${BRUMVIK_WEB_DEPS}")  # before Emscripten's own ports
 set(ENV{PKG_CONFIG_LIBDIR} "${BRUMVIK_WEB_DEPS}/lib/pkgconfig")
 set(ENV{PKG_CONFIG_SYSROOT_DIR} "")

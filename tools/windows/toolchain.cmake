@@ -17,23 +17,8 @@ set(CMAKE_RC_COMPILER ${BRUMVIK_WINDOWS_HOST}-windres)
 set(CMAKE_AR ${BRUMVIK_WINDOWS_HOST}-gcc-ar-posix CACHE FILEPATH "")
 set(CMAKE_RANLIB ${BRUMVIK_WINDOWS_HOST}-gcc-ranlib-posix CACHE FILEPATH "")
 
-if(NOT BRUMVIK_WINDOWS_DEPS)
-  set(BRUMVIK_WINDOWS_DEPS "$ENV{BRUMVIK_WINDOWS_DEPS}")
-endif()
-if(NOT BRUMVIK_WINDOWS_DEPS)
-  execute_process(COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/build-deps --prefix
-    OUTPUT_VARIABLE BRUMVIK_WINDOWS_DEPS OUTPUT_STRIP_TRAILING_WHITESPACE
-    RESULT_VARIABLE prefix_status)
-  if(NOT prefix_status EQUAL 0)
-    message(FATAL_ERROR "tools/windows/build-deps --prefix failed")
-  endif()
-endif()
-if(NOT EXISTS "${BRUMVIK_WINDOWS_DEPS}/lib")
-  message(FATAL_ERROR "No libraries for Windows in ${BRUMVIK_WINDOWS_DEPS}: "
-                      "run tools/windows/build-deps first")
-endif()
-# try_compile reads this file again in a project of its own: hand it the folder.
-set(ENV{BRUMVIK_WINDOWS_DEPS} "${BRUMVIK_WINDOWS_DEPS}")
+include(${CMAKE_CURRENT_LIST_DIR}/../lib/deps-prefix.cmake)
+brumvik_deps_prefix(BRUMVIK_WINDOWS_DEPS ${CMAKE_CURRENT_LIST_DIR}/build-deps "Windows")
 
 set(CMAKE_FIND_ROOT_PATH "${BRUMVIK_WINDOWS_DEPS}")
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -32,8 +32,9 @@ std::string Help(const std::string& name) {
          "Brumvik!: a side-scrolling car arcade. Drive along the road, jump over the rocks,\n"
          "catch the fruit and reach the finish flag of every level before three lives are gone.\n"
          "\n"
-         "  --help     display this help and exit\n"
-         "  --version  output version information and exit\n"
+         "  --replay FILE  watch a replay: Space pauses, Esc leaves\n"
+         "  --help         display this help and exit\n"
+         "  --version      output version information and exit\n"
          "\n"
          "Keys: Up, Space or the left mouse button jump; Right or the right mouse button drive\n"
          "faster; Left brakes; Esc pauses. Menus use the arrows, Enter and Space.\n"
@@ -42,7 +43,8 @@ std::string Help(const std::string& name) {
          "B to go back, Start to pause, the right trigger to drive faster, the left to brake.\n"
          "\n"
          "The nine best scores are kept in $XDG_DATA_HOME/brumvik/registry.toml\n"
-         "(~/.local/share/brumvik/registry.toml when XDG_DATA_HOME is not set).\n";
+         "(~/.local/share/brumvik/registry.toml when XDG_DATA_HOME is not set), and the\n"
+         "replays of their games beside it in replays/ (the last game in last.replay.gz).\n";
 }
 
 }  // namespace
@@ -57,6 +59,17 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       return {CommandLine::kHelp, Help(name), 0};
     } else if (arg == "--version") {
       result = {CommandLine::kVersion, name + " (Brumvik!) " BRUMVIK_VERSION "\n", 0};
+    } else if (arg == "--replay" || arg.rfind("--replay=", 0) == 0) {
+      std::string file = arg.size() > 8 ? std::string(arg.substr(9)) : std::string();
+      if (arg.size() == 8) {
+        if (i + 1 >= argc)
+          return {CommandLine::kBadUsage,
+                  name + ": option '--replay' requires an argument\n" + try_help, 2};
+        file = argv[++i];
+      }
+      if (file.empty())
+        return {CommandLine::kBadUsage, name + ": --replay needs a file\n" + try_help, 2};
+      if (result.action == CommandLine::kRun) result = {CommandLine::kReplay, file, 0};
     } else if (arg.size() > 1 && arg[0] == '-') {
       const std::string what = arg.size() > 2 && arg[1] == '-'
                                    ? "unrecognized option '" + std::string(arg) + "'"

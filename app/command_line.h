@@ -1,4 +1,4 @@
-// The program's command line: only --help and --version; the game takes no other options.
+// The program's command line: --help, --version and --replay FILE; the game takes no others.
 #pragma once
 
 #include <string>
@@ -6,8 +6,9 @@
 namespace brumvik {
 
 struct CommandLine {
-  enum Action { kRun, kHelp, kVersion, kBadUsage } action = kRun;
-  std::string text;  // what to print: the help, the version, or the complaint (to stderr)
+  enum Action { kRun, kReplay, kHelp, kVersion, kBadUsage } action = kRun;
+  std::string text;  // what to print: the help, the version, or the complaint (to stderr);
+                     // for kReplay the replay's file
   int exit_status = 0;
 };
 

@@ -24,28 +24,6 @@ namespace {
 }
 }  // namespace
 
-const platform::Assets& HeadlessGame::SharedAssets() {
-  static const std::unique_ptr<platform::Assets> assets = [] {
-    auto loaded = platform::LoadAssets(BRUMVIK_ASSETS_DIR, "scene.txt");
-    if (!loaded) Die(loaded.message());
-    std::unique_ptr<platform::Assets> assets = std::move(*loaded);
-    assets->WaitUntilLoaded();
-    if (!assets->LoadStatus()) Die(assets->LoadStatus().message());
-    return assets;
-  }();
-  return *assets;
-}
-
-std::shared_ptr<const platform::ClipBank> HeadlessGame::SharedClips() {
-  static const std::shared_ptr<const platform::ClipBank> clips = [] {
-    auto bank = std::make_shared<platform::ClipBank>(SharedAssets().waves);
-    bank->WaitUntilDone();
-    if (!bank->Errors().empty()) Die(bank->Errors().front());
-    return bank;
-  }();
-  return clips;
-}
-
 namespace {
 // A folder of its own for a game's high-score file.
 std::string OwnStoreDir() {
@@ -58,20 +36,24 @@ std::string OwnStoreDir() {
 }
 }  // namespace
 
-HeadlessGame::HeadlessGame(int screen_width, int screen_height, uint64_t seed,
-                           std::string store_path)
-    : own_store_dir_(store_path.empty() ? OwnStoreDir() : std::string()),
-      host_(SharedAssets().description.window.width, SharedAssets().description.window.height,
-            screen_width, screen_height),
-      sound_(SharedClips()) {
+HeadlessGame::HeadlessGame(const platform::Assets& assets,
+                           std::shared_ptr<const platform::ClipBank> clips, int screen_width,
+                           int screen_height, uint64_t seed, std::string store_path)
+    : assets_(assets),
+      own_store_dir_(store_path.empty() ? OwnStoreDir() : std::string()),
+      host_(assets.description.window.width, assets.description.window.height, screen_width,
+            screen_height),
+      recorder_(host_, store_path.empty() ? std::string() : ReplaysFolder(store_path)),
+      sound_(std::move(clips)) {
   sound_.SetPlayLog(&played_);
   ResetGlobals();
   RecordsStorePath = store_path.empty() ? own_store_dir_ + "/registry.toml" : store_path;
-  auto form = TForm1::Create(host_, SharedAssets(), &sound_);
+  auto form = TForm1::Create(recorder_, assets, &sound_);
   if (!form) Die(form.message());
   form_ = std::move(*form);
   app_ = std::make_unique<Application>(*form_);
-  host_.Attach(app_.get());
+  host_.Attach(&recorder_);
+  recorder_.Attach(app_.get());
   form_->FormCreate();
   platform::SeedRandom(seed);
 }
@@ -120,7 +102,7 @@ void HeadlessGame::Type(std::string_view utf8) {
 platform::Canvas& HeadlessGame::CanvasForViewer() {
   const TViewer& v = form_->GLSceneViewer1;
   if (!canvas_ || canvas_->width() != v.Width || canvas_->height() != v.Height) {
-    canvas_ = std::make_unique<platform::Canvas>(v.Width, v.Height, SharedAssets());
+    canvas_ = std::make_unique<platform::Canvas>(v.Width, v.Height, assets_);
   }
   return *canvas_;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/recorder.h"
 #include "core/form.h"
 #include "platform/audio/wave_player.h"
 #include "platform/headless.h"
@@ -35,7 +36,12 @@ class HeadlessGame {
   // given screen_width x screen_height when start-up maximises it. The high-score table is kept
   // in `store_path`, or, when it is empty, in a fresh file of the game's own that goes with it:
   // a headless game never touches the player's table.
+  // A game given a store keeps its replays beside it, as the desktop game does (app/recorder.h).
   HeadlessGame(int screen_width, int screen_height, uint64_t seed, std::string store_path = {});
+  // The same with the given assets and clips (already loading or loaded), whose sound goes to a
+  // player of the game's own, mixed only when asked: the window's replay player makes it.
+  HeadlessGame(const platform::Assets& assets, std::shared_ptr<const platform::ClipBank> clips,
+               int screen_width, int screen_height, uint64_t seed, std::string store_path = {});
   ~HeadlessGame();
 
   // One frame of the given length; the sound advances by the same time.
@@ -66,6 +72,8 @@ class HeadlessGame {
 
   TForm1& form() { return *form_; }
   platform::HeadlessHost& host() { return host_; }
+  Recorder& recorder() { return recorder_; }
+  Application& application() { return *app_; }
   platform::WavePlayer& sound() { return sound_; }
   // Everything played so far, 48 kHz interleaved stereo.
   const std::vector<float>& audio() const { return audio_; }
@@ -76,8 +84,10 @@ class HeadlessGame {
  private:
   platform::Canvas& CanvasForViewer();
 
+  const platform::Assets& assets_;
   std::string own_store_dir_;  // removed with the game
   platform::HeadlessHost host_;
+  Recorder recorder_;  // between the host and the game
   platform::WavePlayer sound_;
   std::unique_ptr<TForm1> form_;
   std::unique_ptr<Application> app_;

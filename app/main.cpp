@@ -1,6 +1,7 @@
 // Brumvik!: opens the window at once, loads the pictures and sounds behind it and runs until
-// the window closes.
+// the window closes, recording the game; or, with --replay, plays a recorded one.
 #include <memory>
+#include <optional>
 #include <string>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -11,6 +12,9 @@
 
 #include "app/application.h"
 #include "app/command_line.h"
+#include "app/headless_game.h"
+#include "app/recorder.h"
+#include "app/replay_player.h"
 #include "core/form.h"
 #include "core/my_game.h"
 #include "platform/assets.h"
@@ -20,6 +24,7 @@
 #include "platform/data_dir.h"
 #include "platform/sdl_window.h"
 #include "platform/status.h"
+#include "platform/store.h"
 
 namespace brumvik {
 namespace {
@@ -32,9 +37,16 @@ int Fail(const std::string& message) {
 int Main(int argc, char** argv) {
   platform::UseStartingConsole();
   const CommandLine command = ParseCommandLine(argc, argv);
-  if (command.action != CommandLine::kRun) {
+  if (command.action != CommandLine::kRun && command.action != CommandLine::kReplay) {
     std::fputs(command.text.c_str(), command.exit_status == 0 ? stdout : stderr);
     return command.exit_status;
+  }
+  // A replay that cannot be played is told before any window opens.
+  std::optional<Replay> replay;
+  if (command.action == CommandLine::kReplay) {
+    platform::Result<Replay> read = ReadReplay(command.text);
+    if (!read) return Fail(read.message());
+    replay = std::move(*read);
   }
 #ifdef __GLIBC__
   // Pictures and clips pass through large buffers that are freed once they are textures or
@@ -59,11 +71,32 @@ int Main(int argc, char** argv) {
   // Without a sound device the game plays on, silently, and says so in one line.
   if (const platform::Status opened = sound.OpenDevice(); !opened)
     platform::Report(opened.message());
-  auto form = TForm1::Create(window, *assets, &sound);
+  if (replay) {
+    // The recorded game runs with a table of its own: watching never touches the player's.
+    ReplayPlayer player(
+        window, std::move(*replay),
+        [&](const ScriptStart& start) {
+          return std::make_unique<HeadlessGame>(*assets, clips, start.width, start.height,
+                                                start.seed);
+        },
+        &sound);
+    window.Maximize();
+    if (const platform::Status ran = window.Run(player); !ran) return Fail(ran.message());
+    return 0;
+  }
+  // Every game is recorded; the ones worth keeping go beside the table. (The page keeps none:
+  // it has nowhere to watch them.)
+#ifdef __EMSCRIPTEN__
+  Recorder recorder(window, {});
+#else
+  Recorder recorder(window, ReplaysFolder(platform::Store::DefaultPath()));
+#endif
+  auto form = TForm1::Create(recorder, *assets, &sound);
   if (!form) return Fail(form.message());
   (*form)->FormCreate();
   Application app(**form);
-  if (const platform::Status ran = window.Run(app); !ran) return Fail(ran.message());
+  recorder.Attach(&app);
+  if (const platform::Status ran = window.Run(recorder); !ran) return Fail(ran.message());
   return 0;
 }
 

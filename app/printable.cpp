@@ -11,7 +11,6 @@
 #include <type_traits>
 #include <vector>
 
-#include "app/headless_game.h"
 #include "core/form.h"
 #include "core/my_game.h"
 #include "platform/audio/wave_list.h"
@@ -198,62 +197,10 @@ const Table& TheTable() {
   return table;
 }
 
-const platform::Node* FindNode(const platform::Node& node, std::string_view name) {
-  if (!name.empty() && node.name() == name) return &node;  // the root has no name
-  for (size_t i = 0; i < node.child_count(); ++i)
-    if (const platform::Node* found = FindNode(*node.child(i), name)) return found;
-  return nullptr;
-}
-
-std::string NodeLine(const platform::Node& node) {
-  std::string line =
-      node.name() + " shown=" + Format(node.IsShown()) + " visible=" + Format(node.visible);
-  const auto x_y = [&] {
-    line += " x=" + Number(node.position.x) + " y=" + Number(node.position.y);
-  };
-  if (node.kind() == platform::NodeKind::Sprite) {
-    const auto& s = static_cast<const platform::Sprite&>(node);
-    x_y();
-    line += " width=" + Number(s.width) + " height=" + Number(s.height) +
-            " rotation=" + Number(s.rotation) +
-            " material=" + (s.material ? s.material->name : std::string("none"));
-  } else if (node.kind() == platform::NodeKind::Text) {
-    x_y();
-    line += " text=" + Quote(static_cast<const platform::Text&>(node).text);
-  }
-  return line;
-}
-
-// The clip names joined by commas.
-template <class Clips>
-std::string ClipList(const platform::WaveList& waves, const Clips& clips) {
-  std::string list;
-  for (const int clip : clips) {
-    if (!list.empty()) list += ',';
-    list += waves.Name(clip);
-  }
-  return list;
-}
-
 }  // namespace
 
-std::optional<std::string> Print(HeadlessGame& game, std::string_view name) {
-  const platform::WaveList& waves = game.form().Waves;
-  if (name == "played") {
-    return "played=" + ClipList(waves, game.TakePlayed());
-  }
-  if (name == "music") {
-    std::vector<int> sounding;
-    for (int clip = 0; clip < waves.Count(); ++clip)
-      if (waves.Looped(clip) && game.sound().SoundingInstances(clip) > 0) sounding.push_back(clip);
-    return "music=" + ClipList(waves, sounding);
-  }
-  if (const auto* value = TheTable().Find(name)) {
-    return std::string(name) + "=" + (*value)();
-  }
-  if (const platform::Node* node = FindNode(*game.form().GLScene1, name)) {
-    return NodeLine(*node);
-  }
+std::optional<std::string> PrintState(std::string_view name) {
+  if (const auto* value = TheTable().Find(name)) return std::string(name) + "=" + (*value)();
   return std::nullopt;
 }
 

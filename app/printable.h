@@ -17,6 +17,8 @@ namespace printable {
 // The line for `name`: "PATH=VALUE" for a value, "NODE shown=.. visible=.." and the node's
 // fields for a node; none when nothing goes by that name. "played" empties the play log.
 std::optional<std::string> Print(HeadlessGame& game, std::string_view name);
+// The same for the game state record and the shared globals alone, which any running game has.
+std::optional<std::string> PrintState(std::string_view name);
 
 // Numbers in the shortest form that reads back exactly; a float as a float.
 std::string Number(float value);

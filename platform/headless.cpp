@@ -54,6 +54,14 @@ void HeadlessHost::Char(char16_t character) {
   if (client_) client_->KeyPress(character);
 }
 
+void HeadlessHost::KeyDownEvent(int virtual_key) {
+  if (client_) client_->KeyDown(virtual_key);
+}
+
+void HeadlessHost::KeyUpEvent(int virtual_key) {
+  if (client_) client_->KeyUp(virtual_key);
+}
+
 void HeadlessHost::Frame(double seconds) {
   if (client_) client_->Frame(seconds);
 }

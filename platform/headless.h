@@ -41,6 +41,9 @@ class HeadlessHost : public Host {
   void KeyUp(int virtual_key);
   // A character event alone.
   void Char(char16_t character);
+  // The key-down or key-up event alone: neither what is held nor a character changes.
+  void KeyDownEvent(int virtual_key);
+  void KeyUpEvent(int virtual_key);
   // One frame of the given length.
   void Frame(double seconds);
 
@@ -56,6 +59,7 @@ class HeadlessHost : public Host {
   bool IsKeyDown(int virtual_key) const override {
     return virtual_key > 0 && virtual_key < 256 && held[static_cast<size_t>(virtual_key)];
   }
+  std::bitset<256> HeldKeys() const override { return held; }
   void Close() override { closed = true; }
 
   bool active = true;

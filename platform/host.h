@@ -3,6 +3,8 @@
 // (headless.h).
 #pragma once
 
+#include <bitset>
+
 namespace platform {
 
 class Node;
@@ -22,6 +24,8 @@ class Host {
   virtual int OuterHeight() const = 0;
   // True while the key or mouse button (a virtual-key code) is held at the moment of the call.
   virtual bool IsKeyDown(int virtual_key) const = 0;
+  // Every key and mouse button held now, by virtual-key code.
+  virtual std::bitset<256> HeldKeys() const = 0;
   // Ends the loop after the current frame.
   virtual void Close() = 0;
 };

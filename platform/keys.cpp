@@ -6,6 +6,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <iterator>
 
 namespace platform {
@@ -227,6 +228,18 @@ int VirtualKeyFromName(std::string_view name) {
     if (ec == std::errc() && p == name.data() + name.size() && v > 0 && v < 0x100) return v;
   }
   return 0;
+}
+
+std::string NameOfVirtualKey(int vk) {
+  if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return std::string(1, char(vk));
+  if (vk >= 0x70 && vk <= 0x87) return "F" + std::to_string(vk - 0x6F);
+  // A key's own name before the extra script names ("Enter" before "Return").
+  for (const bool physical : {true, false})
+    for (const Key& k : kKeys)
+      if (k.name && k.vk == vk && (k.scancode != SDL_SCANCODE_UNKNOWN) == physical) return k.name;
+  char code[8];
+  std::snprintf(code, sizeof code, "0x%02X", vk & 0xFF);
+  return code;
 }
 
 }  // namespace platform

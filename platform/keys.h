@@ -4,6 +4,7 @@
 // layout), whatever layout types the characters.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -27,5 +28,9 @@ char16_t ControlCharOfKey(int virtual_key);
 // Names used by input scripts: "Left", "Enter", "Esc", "Space", "A", "1", "F1".."F24",
 // "NumPad0", "LButton", ... (case-insensitive) or a number such as 0x25. Returns 0 when unknown.
 int VirtualKeyFromName(std::string_view name);
+
+// The name a script knows the code by ("Enter", "Left", "A", "F5", "LButton"), or "0xNN" for a
+// code without one; VirtualKeyFromName reads it back.
+std::string NameOfVirtualKey(int virtual_key);
 
 }  // namespace platform

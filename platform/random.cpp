@@ -17,7 +17,16 @@ void Randomize() {
              static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
 }
 
-void SeedRandom(uint64_t seed) { Generator().seed(seed); }
+namespace {
+uint64_t current_seed = 0;
+}  // namespace
+
+void SeedRandom(uint64_t seed) {
+  current_seed = seed;
+  Generator().seed(seed);
+}
+
+uint64_t CurrentSeed() { return current_seed; }
 
 int RandomInt(int n) {
   if (n <= 0) return 0;

@@ -11,6 +11,8 @@ namespace platform {
 void Randomize();
 // Seeds with a fixed value (tests, scripted runs).
 void SeedRandom(uint64_t seed);
+// The seed given last, by either: what a replay needs to deal the same game again.
+uint64_t CurrentSeed();
 // Uniform integer in 0 .. n-1; 0 when n <= 0.
 int RandomInt(int n);
 

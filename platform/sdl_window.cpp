@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/assets.h"
 #include "platform/console.h"
@@ -276,6 +277,23 @@ bool SdlWindow::IsKeyDown(int virtual_key) const {
   return false;
 }
 
+std::bitset<256> SdlWindow::HeldKeys() const {
+  std::bitset<256> held;
+  int count = 0;
+  const Uint8* state = SDL_GetKeyboardState(&count);
+  const bool num_lock = SDL_GetModState() & KMOD_NUM;
+  for (int sc = 0; sc < count; ++sc)
+    if (state[sc]) held.set(static_cast<size_t>(VirtualKeyFromScancode(sc, num_lock) & 0xFF));
+  held.reset(0);
+  const Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
+  if (buttons & SDL_BUTTON_LMASK) held.set(vk::kLeftButton);
+  if (buttons & SDL_BUTTON_RMASK) held.set(vk::kRightButton);
+  if (pads_)
+    for (size_t key = 1; key < held.size(); ++key)
+      if (pads_->IsHeld(static_cast<int>(key))) held.set(key);
+  return held;
+}
+
 void SdlWindow::Dispatch(HostClient* client, const SDL_Event& e, bool* exposed) {
   switch (e.type) {
     case SDL_QUIT:
@@ -357,8 +375,10 @@ bool SdlWindow::Pass(HostClient& client) {
 
   if (pads_) pads_->Tick(SDL_GetTicks(), &client);
   const Uint64 now = SDL_GetPerformanceCounter();
-  client.Frame(static_cast<double>(now - last_frame_) /
-               static_cast<double>(SDL_GetPerformanceFrequency()));
+  // To the microsecond: a recorded frame time then reads back exactly from six decimals.
+  const double seconds =
+      static_cast<double>(now - last_frame_) / static_cast<double>(SDL_GetPerformanceFrequency());
+  client.Frame(std::round(seconds * 1e6) / 1e6);
   last_frame_ = now;
 
   if (client.TakeRepaint() || exposed_) {

@@ -45,6 +45,7 @@ class SdlWindow : public Host {
   int ClientHeight() const override;
   int OuterHeight() const override;
   bool IsKeyDown(int virtual_key) const override;
+  std::bitset<256> HeldKeys() const override;
   void Close() override { closing_ = true; }
 
   // Between the window and desktop fullscreen. The frame keeps the size the game laid it out

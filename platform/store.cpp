@@ -414,10 +414,11 @@ Status WriteAndReplace(const std::string& path, const std::string& body) {
 // KeepInPage: 1 kept, 0 the browser keeps nothing for this page, -1 not in a page.
 EM_JS(int, KeepInPage, (const char* path, const char* bytes, int length), {
   try {
-    if (typeof localStorage === "undefined") return -1;
+    if (typeof localStorage == = "undefined") return -1;
     var text = "";
     for (var i = 0; i < length; i += 8192)
-      text += String.fromCharCode.apply(null, HEAPU8.subarray(bytes + i, bytes + Math.min(length, i + 8192)));
+      text += String.fromCharCode.apply(
+          null, HEAPU8.subarray(bytes + i, bytes + Math.min(length, i + 8192)));
     localStorage.setItem("brumvik:" + UTF8ToString(path), text);
     return 1;
   } catch (e) {
@@ -426,9 +427,9 @@ EM_JS(int, KeepInPage, (const char* path, const char* bytes, int length), {
 });
 EM_JS(void, MoveInPage, (const char* from, const char* to), {
   try {
-    if (typeof localStorage === "undefined") return;
+    if (typeof localStorage == = "undefined") return;
     var kept = localStorage.getItem("brumvik:" + UTF8ToString(from));
-    if (kept !== null) localStorage.setItem("brumvik:" + UTF8ToString(to), kept);
+    if (kept != = null) localStorage.setItem("brumvik:" + UTF8ToString(to), kept);
     localStorage.removeItem("brumvik:" + UTF8ToString(from));
   } catch (e) {
   }
@@ -828,17 +829,21 @@ Status Store::Save() {
   std::string body = text.str();
   if (!body.empty() && body.back() != '\n') body += '\n';
 
-  const std::string folder = FolderOf(path_);
-  if (const SystemError err = MakeFolders(folder); err != 0) {
-    return Status::Error("could not save " + path_ + ": could not create " + folder + ": " +
-                         ErrorText(err));
-  }
-  Status saved = WriteAndReplace(path_, body);
+  Status saved = SaveFile(path_, body);
 #ifdef __EMSCRIPTEN__
   if (saved && KeepInPage(path_.c_str(), body.data(), static_cast<int>(body.size())) == 0)
     return Status::Error("could not save " + path_ + ": this browser keeps nothing for the page");
 #endif
   return saved;
+}
+
+Status SaveFile(const std::string& path, const std::string& body) {
+  const std::string folder = FolderOf(path);
+  if (const SystemError err = MakeFolders(folder); err != 0) {
+    return Status::Error("could not save " + path + ": could not create " + folder + ": " +
+                         ErrorText(err));
+  }
+  return WriteAndReplace(path, body);
 }
 
 }  // namespace platform

@@ -104,4 +104,9 @@ class Store {
   std::unique_ptr<Tree> tree_;
 };
 
+// Writes `body` as the whole file at `path` the way Save writes the store: the folder made when
+// missing, a temporary file beside it flushed to disk and moved over it in one step. (In the web
+// page the file lives only as long as the page.)
+Status SaveFile(const std::string& path, const std::string& body);
+
 }  // namespace platform

@@ -100,6 +100,16 @@ void TRecordsObject::SaveRecordsTable() {
   Save(store);
 }
 
+platform::Status PresetRecords(const std::vector<std::pair<int, TRecordItem>>& places) {
+  platform::Store store(StorePath());
+  for (const auto& [place, record] : places) {
+    const std::string n = std::to_string(place);
+    if (platform::Status put = store.WriteInt(kKey, "Score" + n, record.Score); !put) return put;
+    if (platform::Status put = store.WriteString(kKey, "Name" + n, record.Name); !put) return put;
+  }
+  return store.Save();
+}
+
 void TRecordsObject::InsertNewRecord(int Score, const std::string& Name) {
   if (RecordsTable[8].Score >= Score) return;
   int i = 8;

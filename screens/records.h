@@ -2,12 +2,21 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "core/state/records.h"
+#include "platform/status.h"
 
 namespace brumvik {
 
 // The file the table is kept in; empty: the player's own (platform::Store::DefaultPath). Tests
 // and scripted runs point it elsewhere.
 extern std::string RecordsStorePath;
+
+// Writes these places (0..8) of the table into that file, for a game that is to start from a
+// table of its own (a replay starts from the one it was recorded with).
+platform::Status PresetRecords(const std::vector<std::pair<int, TRecordItem>>& places);
 
 // The screen's entry steps and key block, for the table of screens.
 void EnterRecords();

@@ -1,10 +1,13 @@
 // brumvik-run: plays an input script against the real game without a window or sound card and
-// writes screenshots (and, with --audio, everything the game played as one WAV file).
+// writes screenshots (and, with --audio, everything the game played as one WAV file). A replay
+// the game recorded is such a script, gzip-compressed or not.
 //
 // Script: one command per line; blank lines and lines starting with # are ignored.
 //   size W H          screen size the window gets when start-up maximises it (default 1024 768);
 //                     only before the first frame
 //   seed N            random seed (default 1); only before the first frame
+//   table P S "NAME"  place P (1 to 9) of the high-score table holds NAME with score S when the
+//                     game starts (NAME quoted as print quotes texts); only before the first frame
 //   frame SECONDS     one frame of that length
 //   frames N SECONDS  N frames of that length each
 //   down KEY          the key is held and goes down as from the window: the key-down event, the
@@ -14,11 +17,14 @@
 //   up KEY            key-up event (none for a mouse button), and the key is released
 //   press KEY         down, then up
 //   char KEY          a character event alone: a single character, or Enter, Esc, Space,
-//                     Backspace, Tab
+//                     Backspace, Tab, or U+XXXX
 //   type TEXT         one character event per character of TEXT (UTF-8, may hold spaces)
+//   keydown KEY       the key-down event alone: nothing is held and no character is typed
+//   keyup KEY         the key-up event alone
 //   hold KEY          held, with no event (the race controls poll held keys)
 //   release KEY       no longer held, no event
 //   active on|off     the window has or loses focus
+//   border N          the window's title bar and borders add N pixels to its height (default 0)
 //   shot FILE.png     writes the current frame (relative paths: under the --out folder)
 //   print NAME        one line to standard output, in script order (see game/printable.h):
 //                     print Game.TitleObject.MenuIndex   ->  Game.TitleObject.MenuIndex=0
@@ -32,17 +38,22 @@
 //                     Numbers read back exactly (153, 403.5, 0.016), booleans 0/1, modes by name
 //                     (_gmTitle), texts quoted with \n \r \" \\ and \u00XX escapes; a node or
 //                     sprite pointer by its node's name or none.
+//   check NAME=VALUE...  a checkpoint: each NAME prints as NAME=VALUE now (a replay has one
+//                     after each race); when one does not, the run says so and fails
 // Keys: Left Right Up Down Enter Esc Space Backspace Tab Shift Ctrl Alt LButton RButton, letters,
 // digits, F1..F24, NumPad0..NumPad9, Home End PageUp PageDown Insert Delete, the other names in
 // platform/keys.cpp, or a code like 0x25.
 //
 // Usage: brumvik-run SCRIPT [--out DIR] [--audio FILE.wav] [--store FILE.toml]
-// The high-score table is kept in --store's file (two runs with the same file share it), or in
-// a fresh file of the run's own: a scripted run never touches the player's table.
+//        brumvik-run --verify REPLAY [--store FILE.toml]
+// The high-score table is kept in --store's file (two runs with the same file share it), with
+// the replays of the games played beside it in replays/, as the game keeps them; or in a fresh
+// file of the run's own: a scripted run never touches the player's table.
+// A checkpoint that differs is told with its line and the run goes on; the status is then 1.
+// --verify plays a replay to its end, or to its first checkpoint that differs, and says how
+// many held: status 0 when every one of them held (and there was one), else 1.
 #include <cstdio>
-#include <fstream>
 #include <memory>
-#include <optional>
 #include <sstream>
 #include <string>
 
@@ -52,147 +63,11 @@
 #endif
 
 #include "app/headless_game.h"
-#include "app/printable.h"
+#include "app/script.h"
 #include "platform/audio/wave_file.h"
-#include "platform/font.h"
-#include "platform/keys.h"
+#include "platform/gzip_text.h"
 
 using namespace brumvik;
-
-namespace {
-
-struct Script {
-  std::string out_dir = ".";
-  int width = 1024, height = 768;
-  uint64_t seed = 1;
-  bool record = false;
-  std::string store;  // the high-score file; empty: a fresh one of the run's own
-  std::unique_ptr<HeadlessGame> game;
-
-  HeadlessGame& TheGame() {
-    if (!game) {
-      game = std::make_unique<HeadlessGame>(width, height, seed, store);
-      game->RecordAudio(record);
-    }
-    return *game;
-  }
-};
-
-bool Fail(const std::string& file, int line, const std::string& why) {
-  std::fprintf(stderr, "%s:%d: %s\n", file.c_str(), line, why.c_str());
-  return false;
-}
-
-bool ParseCharacter(const std::string& word, char16_t* c) {
-  if (const int key = platform::VirtualKeyFromName(word); word.size() > 1 && key) {
-    if (key == platform::vk::kSpace) {
-      *c = u' ';
-      return true;
-    }
-    if (const char16_t control = platform::ControlCharOfKey(key)) {
-      *c = control;
-      return true;
-    }
-  }
-  size_t i = 0;
-  const char32_t decoded = platform::NextChar(word, &i);
-  if (i != word.size() || decoded > 0xFFFF || word.empty()) return false;
-  *c = static_cast<char16_t>(decoded);
-  return true;
-}
-
-bool RunLine(Script& s, const std::string& file, int n, const std::string& line) {
-  std::istringstream in(line);
-  std::string cmd;
-  in >> cmd;
-  if (cmd.empty() || cmd[0] == '#') return true;
-  const auto key_arg = [&](int* key) {
-    std::string name;
-    if (!(in >> name) || !(*key = platform::VirtualKeyFromName(name)))
-      return Fail(file, n, "unknown key '" + name + "'");
-    return true;
-  };
-  const auto no_more = [&] {
-    std::string extra;
-    if (in >> extra) return Fail(file, n, "unexpected '" + extra + "'");
-    return true;
-  };
-  int key = 0;
-  if (cmd == "size" || cmd == "seed") {
-    if (s.game) return Fail(file, n, cmd + " must come before the first frame or key");
-    if (cmd == "size") {
-      if (!(in >> s.width >> s.height) || s.width < 64 || s.height < 64 || s.width > 8192 ||
-          s.height > 8192)
-        return Fail(file, n, "expected: size WIDTH HEIGHT (64 to 8192)");
-    } else if (!(in >> s.seed)) {
-      return Fail(file, n, "expected: seed NUMBER");
-    }
-    return no_more();
-  }
-  if (cmd == "frame" || cmd == "frames") {
-    int count = 1;
-    double seconds = 0;
-    if (cmd == "frames" && !(in >> count)) return Fail(file, n, "expected: frames COUNT SECONDS");
-    if (!(in >> seconds) || seconds < 0 || seconds > 10 || count < 0 || count > 1000000)
-      return Fail(file, n, "expected a frame time from 0 to 10 seconds");
-    if (!no_more()) return false;
-    s.TheGame().Frames(count, seconds);
-    return true;
-  }
-  if (cmd == "down" || cmd == "up" || cmd == "press" || cmd == "hold" || cmd == "release") {
-    if (!key_arg(&key) || !no_more()) return false;
-    HeadlessGame& g = s.TheGame();
-    if (cmd == "down" || cmd == "press") g.KeyDown(key);
-    if (cmd == "up" || cmd == "press") g.KeyUp(key);
-    if (cmd == "hold") g.Hold(key);
-    if (cmd == "release") g.Release(key);
-    return true;
-  }
-  if (cmd == "char") {
-    std::string word;
-    char16_t c = 0;
-    if (!(in >> word) || !ParseCharacter(word, &c))
-      return Fail(file, n, "expected: char CHARACTER (or Enter, Esc, Space, Backspace, Tab)");
-    if (!no_more()) return false;
-    s.TheGame().Char(c);
-    return true;
-  }
-  if (cmd == "type") {
-    std::string rest;
-    std::getline(in, rest);
-    if (rest.size() < 2) return Fail(file, n, "expected: type TEXT");
-    s.TheGame().Type(rest.substr(1));
-    return true;
-  }
-  if (cmd == "active") {
-    std::string v;
-    if (!(in >> v) || (v != "on" && v != "off")) return Fail(file, n, "expected: active on|off");
-    if (!no_more()) return false;
-    s.TheGame().SetActive(v == "on");
-    return true;
-  }
-  if (cmd == "shot") {
-    std::string path;
-    if (!(in >> path) || !no_more()) return Fail(file, n, "expected: shot FILE.png");
-    if (path[0] != '/') path = s.out_dir + "/" + path;
-    if (const platform::Status shot = s.TheGame().Shot(path); !shot)
-      return Fail(file, n, shot.message());
-    return true;
-  }
-  if (cmd == "print") {
-    std::string name;
-    if (!(in >> name)) return Fail(file, n, "expected: print NAME");
-    if (!no_more()) return false;
-    const std::optional<std::string> text = printable::Print(s.TheGame(), name);
-    if (!text) return Fail(file, n, "unknown name '" + name + "'");
-    std::fputs((*text + "\n").c_str(), stdout);
-    std::fflush(stdout);  // before any later error on standard error
-    return true;
-  }
-  return Fail(file, n, "unknown command '" + cmd + "'");
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
 #ifdef _WIN32
@@ -200,17 +75,18 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
 #endif
-  Script s;
-  std::string script_path, audio_path;
+  std::string script_path, audio_path, out_dir = ".", store;
+  bool verify = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--out" && i + 1 < argc) {
-      s.out_dir = argv[++i];
+      out_dir = argv[++i];
     } else if (arg == "--audio" && i + 1 < argc) {
       audio_path = argv[++i];
-      s.record = true;
     } else if (arg == "--store" && i + 1 < argc) {
-      s.store = argv[++i];
+      store = argv[++i];
+    } else if (arg == "--verify") {
+      verify = true;
     } else if (script_path.empty() && arg[0] != '-') {
       script_path = arg;
     } else {
@@ -220,25 +96,65 @@ int main(int argc, char** argv) {
   }
   if (script_path.empty()) {
     std::fprintf(stderr,
-                 "usage: brumvik-run SCRIPT [--out DIR] [--audio FILE.wav] [--store FILE.toml]\n");
+                 "usage: brumvik-run SCRIPT [--out DIR] [--audio FILE.wav] [--store FILE.toml]\n"
+                 "       brumvik-run --verify REPLAY [--store FILE.toml]\n");
     return 2;
   }
-  std::ifstream in(script_path);
-  if (!in) {
-    std::fprintf(stderr, "%s: cannot open the script\n", script_path.c_str());
+  const platform::TextFile file = platform::ReadTextFile(script_path);
+  if (file.bad_line == 0 && !file.status) {
+    std::fprintf(stderr, "%s\n", file.status.message().c_str());
     return 2;
   }
+  ScriptRun run(
+      [&](const ScriptStart& start) {
+        auto game = std::make_unique<HeadlessGame>(start.width, start.height, start.seed, store);
+        game->RecordAudio(!audio_path.empty());
+        return game;
+      },
+      out_dir,
+      [](const std::string& line) {
+        std::fputs((line + "\n").c_str(), stdout);
+        std::fflush(stdout);  // before any later message on standard error
+      });
+  const auto fail = [&](int n, const std::string& why) {
+    std::fprintf(stderr, "%s:%d: %s\n", script_path.c_str(), n, why.c_str());
+  };
+  bool differed = false;
+  std::istringstream lines(file.text);
   std::string line;
-  for (int n = 1; std::getline(in, line); ++n) {
-    if (!RunLine(s, script_path, n, line)) return 1;
+  for (int n = 1; std::getline(lines, line); ++n) {
+    platform::Result<ScriptCommand> command = ParseScriptLine(line);
+    if (!command) {
+      fail(n, command.message());
+      return 1;
+    }
+    if (verify && (command->kind == ScriptCommand::kShot || command->kind == ScriptCommand::kPrint))
+      continue;
+    if (const platform::Status done = run.Run(*command); !done) {
+      fail(n, done.message());
+      if (!run.checkpoint_differs() || verify) return 1;
+      differed = true;
+    }
+  }
+  if (!file.status) {
+    std::fprintf(stderr, "%s\n", file.status.message().c_str());
+    return 1;
+  }
+  if (verify) {
+    const int held = run.checkpoints_held();
+    if (held == 0) {
+      std::fprintf(stderr, "%s: no checkpoint to verify\n", script_path.c_str());
+      return 1;
+    }
+    std::printf("%s: %d checkpoint%s held\n", script_path.c_str(), held, held == 1 ? "" : "s");
   }
   if (!audio_path.empty()) {
     if (const platform::Status written =
-            platform::WriteWaveFile(audio_path, s.TheGame().audio(), platform::WavePlayer::kRate);
+            platform::WriteWaveFile(audio_path, run.Game().audio(), platform::WavePlayer::kRate);
         !written) {
       std::fprintf(stderr, "%s\n", written.message().c_str());
       return 1;
     }
   }
-  return 0;
+  return differed ? 1 : 0;
 }

@@ -6,6 +6,8 @@
 #   broken-picture    a picture that fails to decode once the window is open: exit 1, one line
 #                     naming the description's line
 #   term-while-loading  SIGTERM at several moments of start-up ends the game within a second
+#   replay            --replay: a damaged or missing replay is one line and status 1 before any
+#                     window; a replay of another game plays and says so in one line
 # With an EMULATOR (the Windows build's, which runs it under Wine) the program is brumvik.exe.
 set -uo pipefail
 case_name="$1"
@@ -112,6 +114,50 @@ case "$case_name" in
       [ "$status" -eq 0 ] || [ "$status" -eq 143 ] ||
         fail "SIGTERM after ${delay}s: status $status: $(cat "$work/err.txt")"
       [ ! -s "$work/err.txt" ] || fail "SIGTERM after ${delay}s: it said $(cat "$work/err.txt")"
+    done
+    ;;
+  replay)
+    replays="$(cd "$(dirname "$0")/../replays" && pwd)"
+    export SDL_AUDIODRIVER=dummy
+    for damaged in "bad-key.replay:41: unknown key 'Leftt'" \
+      "no-such.replay.gz: cannot open it: No such file or directory"; do
+      file="$replays/damaged/${damaged%%:*}"
+      timeout -k 5 20 "${launcher[@]}" "$build/bin/$program" --replay "$file" 2>"$work/err.txt"
+      status=$?
+      [ "$status" -eq 1 ] || fail "$file: status $status, not 1: $(cat "$work/err.txt")"
+      # (The Windows program's standard error ends its lines in CR LF.)
+      [ "$(tr -d '\r' <"$work/err.txt")" = "Brumvik!: $replays/damaged/$damaged" ] ||
+        fail "$file: said $(cat "$work/err.txt")"
+    done
+    # Played in the window: the good one silently, the other with one line naming where it
+    # parts from the recording; still playing until SIGTERM (Windows: until killed).
+    for replay in two-races.replay.gz damaged/other-version.replay.gz; do
+      "${launcher[@]}" "$build/bin/$program" --replay "$replays/$replay" 2>"$work/err.txt" &
+      pid=$!
+      waits=100
+      [ "$replay" != two-races.replay.gz ] || waits=20  # nothing to wait for: it says nothing
+      for _ in $(seq "$waits"); do
+        grep -q 'checkpoint' "$work/err.txt" && break
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+      done
+      sleep 1
+      kill -0 "$pid" 2>/dev/null || fail "$replay: ended early: $(cat "$work/err.txt")"
+      kill -TERM "$pid" 2>/dev/null
+      for _ in $(seq 50); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+      done
+      kill -KILL "$pid" 2>/dev/null
+      wait "$pid"
+      tr -d '\r' <"$work/err.txt" >"$work/err-lf.txt" && mv "$work/err-lf.txt" "$work/err.txt"
+      if [ "$replay" = two-races.replay.gz ]; then
+        [ ! -s "$work/err.txt" ] || fail "$replay: said $(cat "$work/err.txt")"
+      else
+        [ "$(wc -l <"$work/err.txt")" -eq 1 ] &&
+          grep -q "^Brumvik!: $replays/$replay:753: checkpoint differs (recorded by another version of the game): Game.Score was 48 when recorded, 49 now$" "$work/err.txt" ||
+          fail "$replay: said $(cat "$work/err.txt")"
+      fi
     done
     ;;
   *)

@@ -412,13 +412,13 @@ Status WriteAndReplace(const std::string& path, const std::string& body) {
 // in one synchronous step (the page puts the files back before the game starts: dist/web). In
 // node, which has no local storage, the files are real and this does nothing.
 // KeepInPage: 1 kept, 0 the browser keeps nothing for this page, -1 not in a page.
+// clang-format off (JavaScript)
 EM_JS(int, KeepInPage, (const char* path, const char* bytes, int length), {
   try {
-    if (typeof localStorage == = "undefined") return -1;
+    if (typeof localStorage === "undefined") return -1;
     var text = "";
     for (var i = 0; i < length; i += 8192)
-      text += String.fromCharCode.apply(
-          null, HEAPU8.subarray(bytes + i, bytes + Math.min(length, i + 8192)));
+      text += String.fromCharCode.apply(null, HEAPU8.subarray(bytes + i, bytes + Math.min(length, i + 8192)));
     localStorage.setItem("brumvik:" + UTF8ToString(path), text);
     return 1;
   } catch (e) {
@@ -427,13 +427,14 @@ EM_JS(int, KeepInPage, (const char* path, const char* bytes, int length), {
 });
 EM_JS(void, MoveInPage, (const char* from, const char* to), {
   try {
-    if (typeof localStorage == = "undefined") return;
+    if (typeof localStorage === "undefined") return;
     var kept = localStorage.getItem("brumvik:" + UTF8ToString(from));
-    if (kept != = null) localStorage.setItem("brumvik:" + UTF8ToString(to), kept);
+    if (kept !== null) localStorage.setItem("brumvik:" + UTF8ToString(to), kept);
     localStorage.removeItem("brumvik:" + UTF8ToString(from));
   } catch (e) {
   }
 });
+// clang-format on
 #endif
 
 // Moves an unparsable file aside to PATH.corrupt-YYYYMMDD-HHMMSS (then -2, -3, ... when that

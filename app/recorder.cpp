@@ -28,6 +28,9 @@ constexpr const char* kCheckpoint[] = {"Game.Score", "Game.Level", "Game.Lifes",
 // The longest frame a script takes; a longer one (a machine waking from sleep) moves the game
 // no differently, since a frame never moves it by more than 50 ms.
 constexpr double kMaxFrameSeconds = 10;
+// A replay's text stays well within what a replay's reader takes (platform::ReadTextFile's
+// 64 MB): some twelve hours of play.
+constexpr size_t kMostRecordedBytes = 48u << 20;
 
 // The record files in the folder by place (0..8), each with its score and path.
 struct RecordFile {
@@ -194,6 +197,14 @@ void Recorder::Line(std::string_view text) {
 
 void Recorder::Watch() {
   if (!recording_) return;
+  if (text_.size() > kMostRecordedBytes) {
+    // Hours on end: what a replay could hold is full. The replays kept so far stay.
+    recording_ = false;
+    platform::Report("this session is too long to record (" +
+                     std::to_string(kMostRecordedBytes >> 20) +
+                     " MB of replay); no more replays are kept until the game starts again");
+    return;
+  }
   if (!header_written_ && !JustStarted) {
     // Start-up has run: the window's size and the table it loaded are known. They go first,
     // where a script must give them, and the frames up to here after them.

@@ -28,6 +28,18 @@ TEST(CommandLine, HelpVersionAndEverythingElse) {
       {{"brumvik", "level9"}, CommandLine::kBadUsage, 2, "brumvik: extra operand 'level9'\n"},
       {{"brumvik", "--help=all"}, CommandLine::kBadUsage, 2, "brumvik: unrecognized option"},
       {{"", "--version"}, CommandLine::kVersion, 0, "brumvik (Brumvik!) 1."},
+      // A replay to watch: the text is its file.
+      {{"brumvik", "--replay", "a b.replay.gz"}, CommandLine::kReplay, 0, "a b.replay.gz"},
+      {{"brumvik", "--replay=last.replay.gz"}, CommandLine::kReplay, 0, "last.replay.gz"},
+      {{"brumvik", "--replay", "--help"}, CommandLine::kReplay, 0, "--help"},
+      {{"brumvik", "--replay", "x", "--version"}, CommandLine::kVersion, 0, "brumvik (Brumvik!)"},
+      {{"brumvik", "--replay"},
+       CommandLine::kBadUsage,
+       2,
+       "brumvik: option '--replay' requires an argument\nTry 'brumvik --help'"},
+      {{"brumvik", "--replay="}, CommandLine::kBadUsage, 2, "brumvik: --replay needs a file\n"},
+      {{"brumvik", "--replay", "x", "y"}, CommandLine::kBadUsage, 2,
+       "brumvik: extra operand 'y'\n"},
 #ifdef _WIN32
       // Windows names the program by its whole path, with either slash, and its .exe.
       {{"C:\\Program Files\\Brumvik\\bin\\Brumvik.EXE", "--version"}, CommandLine::kVersion, 0,

@@ -38,11 +38,15 @@ TEST(CommandLine, HelpVersionAndEverythingElse) {
        2,
        "brumvik: option '--replay' requires an argument\nTry 'brumvik --help'"},
       {{"brumvik", "--replay="}, CommandLine::kBadUsage, 2, "brumvik: --replay needs a file\n"},
-      {{"brumvik", "--replay", "x", "y"}, CommandLine::kBadUsage, 2,
+      {{"brumvik", "--replay", "x", "y"},
+       CommandLine::kBadUsage,
+       2,
        "brumvik: extra operand 'y'\n"},
 #ifdef _WIN32
       // Windows names the program by its whole path, with either slash, and its .exe.
-      {{"C:\\Program Files\\Brumvik\\bin\\Brumvik.EXE", "--version"}, CommandLine::kVersion, 0,
+      {{"C:\\Program Files\\Brumvik\\bin\\Brumvik.EXE", "--version"},
+       CommandLine::kVersion,
+       0,
        "Brumvik (Brumvik!) 1."},
       {{"D:/Games/brumvik.exe", "--help"}, CommandLine::kHelp, 0, "Usage: brumvik [OPTION]\n"},
 #else

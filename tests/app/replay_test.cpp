@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -201,36 +202,51 @@ std::vector<std::string> Shelved(const Folder& folder) {
 TEST(ReplayShelf, RecordFilesMoveWithTheirPlacesAndLeaveWithThem) {
   const struct {
     const char* what;
-    std::vector<std::string> before;  // "PLACE-SCORE" files there first
+    std::vector<std::string> before;  // "PLACE-SCORE" files there first, each holding its name
     std::vector<int> scores;          // the table after the record went in
     int place;                        // where it went, 1..9
     std::vector<std::string> after;
+    std::string moved, from;  // a file that holds what another one held
   } cases[] = {
       {"at the top, all move down, the ninth leaves",
        {"1-900", "2-800", "3-700", "9-100"},
        {950, 900, 800, 700, 600, 500, 400, 300, 200},
        1,
-       {"1-950", "2-900", "3-800", "4-700"}},
+       {"1-950", "2-900", "3-800", "4-700"},
+       "4-700",
+       "3-700"},
       {"at the bottom, only the ninth leaves",
        {"1-900", "9-100"},
        {900, 800, 700, 600, 500, 400, 300, 200, 150},
        9,
-       {"1-900", "9-150"}},
+       {"1-900", "9-150"},
+       "1-900",
+       "1-900"},
       {"in the middle, those above stay",
        {"1-900", "4-600", "5-500"},
        {900, 800, 700, 600, 550, 500, 400, 300, 200},
        5,
-       {"1-900", "4-600", "5-550", "6-500"}},
+       {"1-900", "4-600", "5-550", "6-500"},
+       "6-500",
+       "5-500"},
       {"a file whose place holds another score goes (the table was reset)",
        {"1-5000", "2-4000"},
        {900, 800, 700, 600, 500, 400, 300, 200, 150},
        9,
-       {"9-150"}},
-      {"an equal score goes below the older one",
+       {"9-150"},
+       "",
+       ""},
+      {"a new record goes above an equal one, whose file moves down",
        {"1-900"},
        {900, 900, 800, 700, 600, 500, 400, 300, 200},
-       2,
-       {"1-900", "2-900"}},
+       1,
+       {"1-900", "2-900"},
+       "2-900",
+       "1-900"},
+  };
+  const auto contents = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
   };
   for (const auto& c : cases) {
     Folder folder("shelf");
@@ -240,11 +256,12 @@ TEST(ReplayShelf, RecordFilesMoveWithTheirPlacesAndLeaveWithThem) {
     const ReplayShelf shelf(folder.path.string());
     EXPECT_TRUE(ReplayShelf(folder.path.string()).KeepRecord(c.place - 1, table, "new")) << c.what;
     EXPECT_EQ(Shelved(folder), c.after) << c.what;
-    // A moved file keeps its replay; the new one holds the new replay.
-    std::ifstream in(shelf.RecordPath(c.place - 1, c.scores[static_cast<size_t>(c.place - 1)]));
-    std::string body;
-    std::getline(in, body);
-    EXPECT_EQ(body, "new") << c.what;
+    EXPECT_EQ(contents(shelf.RecordPath(c.place - 1, c.scores[static_cast<size_t>(c.place - 1)])),
+              "new")
+        << c.what;
+    if (!c.moved.empty()) {
+      EXPECT_EQ(contents(folder / (c.moved + ".replay.gz")), c.from) << c.what;
+    }
   }
 }
 

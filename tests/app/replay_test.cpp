@@ -21,16 +21,29 @@
 #include "platform/keys.h"
 #include "platform/store.h"
 
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
 using namespace brumvik;
 namespace fs = std::filesystem;
 
 namespace {
 
-// A folder of the test's own, gone after it.
+#ifdef _WIN32
+int ProcessId() { return _getpid(); }
+#else
+int ProcessId() { return static_cast<int>(getpid()); }
+#endif
+
+// A folder of the test's own, gone after it (ctest runs the cases side by side).
 struct Folder {
   fs::path path;
   explicit Folder(const std::string& name)
-      : path(fs::temp_directory_path() / ("brumvik-replay-test-" + name)) {
+      : path(fs::temp_directory_path() /
+             ("brumvik-replay-test-" + name + "-" + std::to_string(ProcessId()))) {
     fs::remove_all(path);
     fs::create_directories(path);
   }

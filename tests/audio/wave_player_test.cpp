@@ -11,9 +11,17 @@
 
 #include "platform/audio/clip_bank.h"
 #include "platform/audio/wave_file.h"
-#include "tests/environment.h"
 #include "signal.h"
+#include "tests/environment.h"
 #include "wav_bytes.h"
+
+#ifdef _WIN32
+#include <process.h>
+static int ProcessId() { return _getpid(); }
+#else
+#include <unistd.h>
+static int ProcessId() { return static_cast<int>(getpid()); }
+#endif
 
 namespace {
 
@@ -238,13 +246,21 @@ TEST_F(PlayerTest, RequestsBeyondTheQueueAreKeptInOrder) {
 class LateClips : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string path = std::string(::testing::TempDir()) + "late_clip.wav";
-    const platform::Status written = platform::WriteWaveFile(path, Stereo(values_), kRate);
+    // A file of each test's own: ctest runs the cases side by side, in processes of their own.
+    path_ = std::string(::testing::TempDir()) + "late_clip_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+            std::to_string(ProcessId()) + ".wav";
+    const platform::Status written = platform::WriteWaveFile(path_, Stereo(values_), kRate);
     ASSERT_TRUE(written) << written.message();
-    ASSERT_TRUE(waves_.Declare("fennok", path, false));
+    ASSERT_TRUE(waves_.Declare("fennok", path_, false));
     ASSERT_TRUE(waves_.Add("beep1", Pcm(1, 48000, Constant(100, 50)), false));
     bank_ = std::make_shared<platform::ClipBank>(waves_, platform::ClipBank::Start::kLater);
     player_.emplace(bank_);
+  }
+  void TearDown() override {
+    player_.reset();
+    bank_.reset();
+    std::remove(path_.c_str());
   }
   static std::vector<float> Stereo(const std::vector<int>& values) {
     std::vector<float> out;
@@ -257,6 +273,7 @@ class LateClips : public ::testing::Test {
     return out;
   }
 
+  std::string path_;
   std::vector<int> values_ = Pattern(2000, 20000);
   WaveList waves_;
   std::shared_ptr<platform::ClipBank> bank_;

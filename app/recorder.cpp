@@ -227,7 +227,10 @@ void Recorder::Watch() {
   mode_ = mode;
   if (was == _gmPlay) {
     std::string check = "check";
-    for (const char* name : kCheckpoint) check += " " + printable::PrintState(name).value_or("");
+    for (const char* name : kCheckpoint) {
+      check += ' ';
+      check += printable::PrintState(name).value_or("");
+    }
     Line(check);
     Keep(shelf_.KeepLast(Replay()));
   }

@@ -232,7 +232,11 @@ int VirtualKeyFromName(std::string_view name) {
 
 std::string NameOfVirtualKey(int vk) {
   if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return std::string(1, char(vk));
-  if (vk >= 0x70 && vk <= 0x87) return "F" + std::to_string(vk - 0x6F);
+  if (vk >= 0x70 && vk <= 0x87) {
+    std::string name = "F";  // appended: GCC 12 at -O3 sees a false overlap in "F" + text
+    name += std::to_string(vk - 0x6F);
+    return name;
+  }
   // A key's own name before the extra script names ("Enter" before "Return").
   for (const bool physical : {true, false})
     for (const Key& k : kKeys)

@@ -1,19 +1,10 @@
 // The game's own assets for headless games, found where the build put them: what tests and the
 // scripted-run tool play with. The game itself finds its files beside it, and does not link this.
-#include <cstdlib>
-
 #include "app/headless_game.h"
 #include "platform/assets.h"
 #include "platform/audio/clip_bank.h"
 
 namespace brumvik {
-
-namespace {
-[[noreturn]] void Die(const std::string& error) {
-  platform::Report(error);
-  std::exit(1);
-}
-}  // namespace
 
 const platform::Assets& HeadlessGame::SharedAssets() {
   static const std::unique_ptr<platform::Assets> assets = [] {

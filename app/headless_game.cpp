@@ -17,12 +17,10 @@
 
 namespace brumvik {
 
-namespace {
-[[noreturn]] void Die(const std::string& error) {
+void HeadlessGame::Die(const std::string& error) {
   platform::Report(error);
   std::exit(1);
 }
-}  // namespace
 
 namespace {
 // A folder of its own for a game's high-score file.

@@ -72,7 +72,6 @@ class HeadlessGame {
 
   TForm1& form() { return *form_; }
   platform::HeadlessHost& host() { return host_; }
-  Recorder& recorder() { return recorder_; }
   Application& application() { return *app_; }
   platform::WavePlayer& sound() { return sound_; }
   // Everything played so far, 48 kHz interleaved stereo.
@@ -82,6 +81,8 @@ class HeadlessGame {
   void RecordAudio(bool on) { recording_ = on; }
 
  private:
+  // A headless game that cannot start says why and exits.
+  [[noreturn]] static void Die(const std::string& error);
   platform::Canvas& CanvasForViewer();
 
   const platform::Assets& assets_;

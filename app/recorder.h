@@ -79,11 +79,9 @@ class Recorder : public platform::Host, public platform::HostClient {
   int ViewHeight() const override { return game_->ViewHeight(); }
   bool TakeRepaint() override { return game_->TakeRepaint(); }
 
+ private:
   // The recording so far as a .gz file.
   std::string Replay();
-  const ReplayShelf& shelf() const { return shelf_; }
-
- private:
   // Writes what changed in the host's held keys, focus and frame since the game last looked.
   void Sync();
   void Line(std::string_view text);

@@ -50,9 +50,7 @@ class ReplayPlayer : public platform::HostClient {
 
   bool paused() const { return paused_; }
   bool ended() const { return ended_; }
-  // Where the live part starts: the index of the command that starts the last race (0 when the
-  // replay has none), and how many of its checkpoints held when it was checked.
-  size_t live_from() const { return live_from_; }
+  // How many of its checkpoints held when it was checked.
   int checkpoints_held() const { return checkpoints_held_; }
   HeadlessGame& game();
 
@@ -68,10 +66,10 @@ class ReplayPlayer : public platform::HostClient {
   ScriptRun::MakeGame make_game_;
   platform::WavePlayer* live_sound_;
   std::unique_ptr<ScriptRun> run_;
-  size_t next_ = 0;      // the next command
-  int frames_left_ = 0;  // of the command before it, when that gives frames
-  double owed_ = 0;      // seconds of the window's time not yet played
-  size_t live_from_ = 0;
+  size_t next_ = 0;       // the next command
+  int frames_left_ = 0;   // of the command before it, when that gives frames
+  double owed_ = 0;       // seconds of the window's time not yet played
+  size_t live_from_ = 0;  // the command that starts the last race (0: there is none)
   int checkpoints_held_ = 0;
   bool paused_ = false;
   bool ended_ = false;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/file.h"
+#include "platform/utf8.h"
 
 namespace platform {
 
@@ -30,32 +31,10 @@ void KeepWholeLines(std::string* text) {
 // The offset of the first byte that is not UTF-8 text, or npos.
 size_t FirstNonText(std::string_view text) {
   for (size_t i = 0; i < text.size();) {
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0x80) {
-      if (lead < 0x20 && lead != '\t' && lead != '\n' && lead != '\r') return i;
-      if (lead == 0x7F) return i;
-      ++i;
-      continue;
-    }
-    size_t length = 0;
     uint32_t code = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2, code = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3, code = lead & 0x0Fu;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4, code = lead & 0x07u;
-    } else {
-      return i;
-    }
-    if (i + length > text.size()) return i;
-    for (size_t k = 1; k < length; ++k) {
-      const unsigned char next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0u) != 0x80u) return i;
-      code = (code << 6) | (next & 0x3Fu);
-    }
-    if ((length == 3 && code < 0x800) || (length == 4 && code < 0x10000) || code > 0x10FFFF ||
-        (code >= 0xD800 && code <= 0xDFFF))
+    const size_t length = DecodeUtf8(text, i, &code);
+    if (length == 0 || (code < 0x20 && code != '\t' && code != '\n' && code != '\r') ||
+        code == 0x7F)
       return i;
     i += length;
   }

@@ -32,6 +32,16 @@ fail() {
   exit 1
 }
 
+# stop PID: SIGTERM, then SIGKILL if it is still there five seconds later.
+stop() {
+  kill -TERM "$1" 2>/dev/null
+  for _ in $(seq 50); do
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -KILL "$1" 2>/dev/null
+}
+
 # A copy of the installed layout (PREFIX/bin/brumvik beside PREFIX/share/brumvik) whose files
 # a case may damage. The program finds its files through its own path, so it is copied too.
 make_prefix() {
@@ -63,12 +73,7 @@ case "$case_name" in
         sleep 0.1
       done
       sleep 1
-      kill -TERM "$pid" 2>/dev/null
-      for _ in $(seq 50); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-      done
-      kill -KILL "$pid" 2>/dev/null
+      stop "$pid"
       status=0
       wait "$pid" || status=$?
       [ -z "$emulator" ] || [ "$status" -ne 143 ] || status=124
@@ -143,12 +148,7 @@ case "$case_name" in
       done
       sleep 1
       kill -0 "$pid" 2>/dev/null || fail "$replay: ended early: $(cat "$work/err.txt")"
-      kill -TERM "$pid" 2>/dev/null
-      for _ in $(seq 50); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-      done
-      kill -KILL "$pid" 2>/dev/null
+      stop "$pid"
       wait "$pid"
       tr -d '\r' <"$work/err.txt" >"$work/err-lf.txt" && mv "$work/err-lf.txt" "$work/err.txt"
       if [ "$replay" = two-races.replay.gz ]; then

@@ -1,21 +1,34 @@
 // The game's own assets for headless games, found where the build put them: what tests and the
 // scripted-run tool play with. The game itself finds its files beside it, and does not link this.
+#include <mutex>
+
 #include "app/headless_game.h"
 #include "platform/assets.h"
 #include "platform/audio/clip_bank.h"
 
 namespace brumvik {
 
-const platform::Assets& HeadlessGame::SharedAssets() {
+platform::Assets& HeadlessGame::Shared() {
   static const std::unique_ptr<platform::Assets> assets = [] {
-    auto loaded = platform::LoadAssets(BRUMVIK_ASSETS_DIR, "scene.txt");
+    auto loaded = platform::LoadAssets(BRUMVIK_ASSETS_DIR, "scene.txt", platform::Decode::kLater);
     if (!loaded) Die(loaded.message());
     std::unique_ptr<platform::Assets> assets = std::move(*loaded);
-    assets->WaitUntilLoaded();
-    if (!assets->LoadStatus()) Die(assets->LoadStatus().message());
+    if (const platform::Status font = assets->LoadFont(); !font) Die(font.message());
     return assets;
   }();
   return *assets;
+}
+
+const platform::Assets& HeadlessGame::SharedAssets() { return Shared(); }
+
+void HeadlessGame::DecodeSharedPictures() {
+  static std::once_flag decoded;
+  std::call_once(decoded, [] {
+    platform::Assets& assets = Shared();
+    assets.StartDecoding();
+    assets.WaitUntilLoaded();
+    if (!assets.LoadStatus()) Die(assets.LoadStatus().message());
+  });
 }
 
 std::shared_ptr<const platform::ClipBank> HeadlessGame::SharedClips() {
@@ -31,6 +44,8 @@ std::shared_ptr<const platform::ClipBank> HeadlessGame::SharedClips() {
 HeadlessGame::HeadlessGame(int screen_width, int screen_height, uint64_t seed,
                            std::string store_path)
     : HeadlessGame(SharedAssets(), SharedClips(), screen_width, screen_height, seed,
-                   std::move(store_path)) {}
+                   std::move(store_path)) {
+  before_drawing_ = &DecodeSharedPictures;
+}
 
 }  // namespace brumvik

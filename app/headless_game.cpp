@@ -100,6 +100,7 @@ void HeadlessGame::Type(std::string_view utf8) {
 platform::Canvas& HeadlessGame::CanvasForViewer() {
   const TViewer& v = form_->GLSceneViewer1;
   if (!canvas_ || canvas_->width() != v.Width || canvas_->height() != v.Height) {
+    if (before_drawing_) before_drawing_();
     canvas_ = std::make_unique<platform::Canvas>(v.Width, v.Height, assets_);
   }
   return *canvas_;

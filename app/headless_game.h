@@ -27,8 +27,10 @@ namespace brumvik {
 class HeadlessGame {
  public:
   // The game's assets and converted clips, loaded once per process and shared by every game;
-  // exits with a message when they are broken.
+  // exits with a message when they are broken. The pictures are decoded when a game first
+  // draws, or by DecodeSharedPictures: most games in tests never draw.
   static const platform::Assets& SharedAssets();
+  static void DecodeSharedPictures();
   static std::shared_ptr<const platform::ClipBank> SharedClips();
 
   // A fresh game: globals reset, the window created and its creation handler run, then the
@@ -83,9 +85,13 @@ class HeadlessGame {
  private:
   // A headless game that cannot start says why and exits.
   [[noreturn]] static void Die(const std::string& error);
+  static platform::Assets& Shared();  // SharedAssets, to decode its pictures
   platform::Canvas& CanvasForViewer();
 
   const platform::Assets& assets_;
+  // Run before the first drawing: the shared assets' pictures are decoded then (a pointer, so
+  // the window's replay player, with assets of its own, links none of the shared ones).
+  void (*before_drawing_)() = nullptr;
   std::string own_store_dir_;  // removed with the game
   platform::HeadlessHost host_;
   Recorder recorder_;  // between the host and the game

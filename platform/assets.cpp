@@ -61,12 +61,17 @@ Worker::Step Assets::DecodeNext() {
     }
     return Step::kMore;
   }
-  const SceneDescription::Font& f = description.font;
-  Status status = font.Load(Resolve(folder_, f.path), f.pixel_height, f.first, f.last, &cancel_);
-  if (!status.ok()) status = status.Prefixed(at(f.line));
+  Status status = font.Loaded() ? Status() : LoadFont();
   if (status.ok() && cancel_.load(std::memory_order_acquire)) status = Stopped();
   Finish(std::move(status));
   return Step::kDone;
+}
+
+Status Assets::LoadFont() {
+  const SceneDescription::Font& f = description.font;
+  Status status = font.Load(Resolve(folder_, f.path), f.pixel_height, f.first, f.last, &cancel_);
+  if (!status.ok()) return status.Prefixed(description_path + ":" + std::to_string(f.line));
+  return status;
 }
 
 Status Assets::Stopped() const { return Status::Error(description_path + ": loading stopped"); }

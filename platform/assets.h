@@ -45,6 +45,9 @@ class Assets {
   // waits while more than that many bytes of pixels are decoded and not yet released, so a
   // window that frees them as it makes textures never holds many at once.
   void StartDecoding(size_t pending_limit = 0, Worker::Mode mode = Worker::kDefaultMode);
+  // Reads the font now, on the caller's thread, before StartDecoding: a headless game that never
+  // draws measures text with it and needs no picture decoded. The worker then skips the font.
+  Status LoadFont();
   // Tells the worker to stop and waits for it: it stops within a row of the picture it is
   // decoding (or between glyphs of the font), so closing the game while it loads is prompt.
   // What was not decoded stays undecoded and LoadStatus() says that loading stopped.

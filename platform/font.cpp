@@ -230,7 +230,8 @@ Status Font::Load(const std::string& path, int pixel_height, char32_t first, cha
   Image atlas;
   atlas.width = width;
   atlas.height = height;
-  atlas.rgba.assign(static_cast<size_t>(atlas.width) * atlas.height * 4, 255);
+  atlas.rgba = Pixels(static_cast<size_t>(atlas.width) * atlas.height * 4);
+  std::fill(atlas.rgba.data(), atlas.rgba.data() + atlas.rgba.size(), uint8_t{255});
   for (size_t i = 3; i < atlas.rgba.size(); i += 4) atlas.rgba[i] = 0;
   const auto alpha = [&](const Glyph& g, int row, int col) -> uint8_t& {
     const size_t at = static_cast<size_t>(g.atlas_y + row) * atlas.width + g.atlas_x + col;

@@ -52,7 +52,7 @@ class Font {
   // White glyphs with their coverage as alpha; empty once released.
   const Image& atlas() const { return atlas_; }
   // Frees the atlas pixels once they live on as a texture; the glyph metrics stay.
-  void ReleaseAtlasPixels() { std::vector<uint8_t>().swap(atlas_.rgba); }
+  void ReleaseAtlasPixels() { atlas_.rgba = Pixels(); }
   int line_height() const { return line_height_; }
   int ascent() const { return ascent_; }
 

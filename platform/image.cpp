@@ -97,7 +97,7 @@ Result<Image> LoadPng(const std::string& path, const std::atomic<bool>* cancel,
   Image image;
   image.width = static_cast<int>(width);
   image.height = static_cast<int>(height);
-  image.rgba.assign(row_bytes * height, 0);
+  image.rgba = Pixels(row_bytes * height);  // every row is read into below
   // Row by row, so a decoding stopped from another thread ends within one row. An interlaced
   // picture passes over the rows several times, each pass filling in more of their pixels.
   bool stopped = false;

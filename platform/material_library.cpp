@@ -22,9 +22,9 @@ Status MaterialLibrary::Decode(size_t i, const std::atomic<bool>* cancel) {
 }
 
 void MaterialLibrary::ReleasePixels(size_t i) {
-  std::vector<uint8_t>& pixels = materials_[i]->image.rgba;
+  Pixels& pixels = materials_[i]->image.rgba;
   pixel_bytes_.fetch_sub(pixels.size(), std::memory_order_acq_rel);
-  std::vector<uint8_t>().swap(pixels);
+  pixels = Pixels();
 }
 
 const Material* MaterialLibrary::Find(std::string_view name) const {

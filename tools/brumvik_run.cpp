@@ -107,6 +107,9 @@ int main(int argc, char** argv) {
   }
   ScriptRun run(
       [&](const ScriptStart& start) {
+        // Every picture is loaded before the first frame, as the game loads them; verifying
+        // draws nothing, and needs none.
+        if (!verify) HeadlessGame::DecodeSharedPictures();
         auto game = std::make_unique<HeadlessGame>(start.width, start.height, start.seed, store);
         game->RecordAudio(!audio_path.empty());
         return game;

@@ -92,7 +92,15 @@ Resampler::Resampler(int channels, int in_rate, int out_rate, std::int64_t in_fr
     step_ = static_cast<double>(in_rate) / out_rate;
   }
   const double scale = std::min(1.0, static_cast<double>(out_rate) / in_rate);
-  filter_ = std::make_shared<const Filter>(scale, static_cast<int>(std::ceil(kHalfTaps / scale)));
+  if (scale == 1.0) {
+    // Every clip the mixer raises to its rate shares one table, made once: it takes 25,000
+    // Bessel functions, and a clip starts each time a sound plays.
+    static const std::shared_ptr<const Filter> upsampling =
+        std::make_shared<const Filter>(1.0, kHalfTaps);
+    filter_ = upsampling;
+  } else {
+    filter_ = std::make_shared<const Filter>(scale, static_cast<int>(std::ceil(kHalfTaps / scale)));
+  }
   coef_.resize(static_cast<std::size_t>(filter_->taps()));
 }
 

@@ -1,5 +1,6 @@
-# Shared by the scripts that build the game's libraries for another platform from Debian 12's
-# own source packages (tools/windows/build-deps, tools/web/build-deps). Sourced, not run.
+# Shared by tools/setup, which installs Debian's packages, and the scripts that build the game's
+# libraries for another platform from Debian 12's own source packages (tools/windows/build-deps,
+# tools/web/build-deps). Sourced, not run.
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
@@ -8,8 +9,8 @@ apt_get() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 "$@"
 }
 
-# install_missing PACKAGE...: installs those not installed yet; sets installed_any=1 if it did.
-installed_any=0
+# install_missing PACKAGE...: installs those not installed yet (tools/setup calls it with the
+# packages of tools/packages).
 install_missing() {
   local missing=() p
   for p in "$@"; do
@@ -19,7 +20,6 @@ install_missing() {
   echo "Installing: ${missing[*]}"
   apt_get update -qq
   apt_get install -y -qq --no-install-recommends "${missing[@]}"
-  installed_any=1
 }
 
 # logged LOG COMMAND...: runs the command with its output in LOG; on failure shows the end of it

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "app/headless_game.h"
+#include "build_paths.h"
 #include "platform/assets.h"
 #include "platform/audio/clip_bank.h"
 

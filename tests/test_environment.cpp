@@ -1,6 +1,7 @@
 // Linked into every test binary: before any test runs, SDL gets its dummy video and sound
 // drivers and the data folder points into the build tree, so no test needs a display or a
 // sound card and none touches the player's high-score table, however the binary is started.
+#include "build_paths.h"
 #include "tests/environment.h"
 
 namespace {

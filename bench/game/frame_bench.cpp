@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/headless_game.h"
+#include "build_paths.h"
 #include "core/constants.h"
 #include "core/my_game.h"
 #include "platform/assets.h"

@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "build_paths.h"
 #include "platform/assets.h"
 #include "platform/audio/wave_file.h"
 #include "platform/image.h"

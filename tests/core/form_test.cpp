@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/headless_game.h"
+#include "build_paths.h"
 #include "core/my_game.h"
 #include "platform/assets.h"
 #include "platform/material_library.h"

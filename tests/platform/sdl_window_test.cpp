@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "build_paths.h"
 #include "platform/assets.h"
 #include "platform/headless.h"
 #include "platform/keys.h"

@@ -12,6 +12,7 @@
 #include "core/my_game.h"
 #include "platform/audio/wave_player.h"
 #include "platform/host.h"
+#include "platform/keys.h"
 #include "screens/splash.h"
 
 namespace brumvik {
@@ -109,11 +110,29 @@ void FormKeyPress(char16_t Key) {
 
 void FormKeyUp(int Key) { Route(&TScreen::KeyUp, Key, kKeyUpOrder); }
 
+void FormPointer(const platform::PointerEvent& event) {
+  using platform::PointerEvent;
+  if (JustStarted || !Form1->Active()) return;
+  const TScreen* screen = Shown();
+  if (!screen || !screen->Target) return;
+  const bool press =
+      event.kind == PointerEvent::kButtonDown || event.kind == PointerEvent::kFingerDown;
+  if (!press && event.kind != PointerEvent::kMove) return;
+  const int target = screen->Target({static_cast<float>(event.x), static_cast<float>(event.y)});
+  if (target < 0) return;
+  if (screen->Choose) screen->Choose(target);
+  if (!press) return;
+  FormKeyDown(platform::vk::kReturn);
+  FormKeyPress(u'\r');
+  FormKeyUp(platform::vk::kReturn);
+}
+
 Application::Application(TForm1& form) : form_(form) { InstallScreens(kScreens); }
 
 void Application::KeyDown(int virtual_key) { FormKeyDown(virtual_key); }
 void Application::KeyPress(char16_t character) { FormKeyPress(character); }
 void Application::KeyUp(int virtual_key) { FormKeyUp(virtual_key); }
+void Application::Pointer(const platform::PointerEvent& event) { FormPointer(event); }
 
 void Application::Frame(double seconds) {
   if (std::isfinite(seconds) && seconds > 0) clock_ += seconds;

@@ -20,6 +20,10 @@ void InitGame();
 void FormKeyDown(int Key);
 void FormKeyPress(char16_t Key);
 void FormKeyUp(int Key);
+// A pointer on the shown screen: moving over an element chooses it; a click or a tap on one
+// chooses it and then runs Enter's key events. Before start-up and in the background nothing
+// answers it.
+void FormPointer(const platform::PointerEvent& event);
 
 class Application : public platform::HostClient {
  public:
@@ -29,6 +33,7 @@ class Application : public platform::HostClient {
   void KeyDown(int virtual_key) override;
   void KeyPress(char16_t character) override;
   void KeyUp(int virtual_key) override;
+  void Pointer(const platform::PointerEvent& event) override;
   void Frame(double seconds) override;
 
   const platform::Node& Scene() const override;

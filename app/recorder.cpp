@@ -142,6 +142,36 @@ void Recorder::KeyUp(int virtual_key) {
   Watch();
 }
 
+void Recorder::Pointer(const platform::PointerEvent& event) {
+  using platform::PointerEvent;
+  Sync();
+  if (recording_) {
+    const std::string at = std::to_string(event.x) + " " + std::to_string(event.y);
+    const std::string finger = std::to_string(event.finger);
+    switch (event.kind) {
+      case PointerEvent::kMove:
+        Line("mouse " + at);
+        break;
+      case PointerEvent::kButtonDown:
+        Line("click " + at);
+        break;
+      case PointerEvent::kButtonUp:
+        break;
+      case PointerEvent::kFingerDown:
+        Line("finger down " + finger + " " + at);
+        break;
+      case PointerEvent::kFingerMove:
+        Line("finger move " + finger + " " + at);
+        break;
+      case PointerEvent::kFingerUp:
+        Line("finger up " + finger);
+        break;
+    }
+  }
+  game_->Pointer(event);
+  Watch();
+}
+
 void Recorder::Frame(double seconds) {
   // What the game takes as no time (a clock gone wrong) is written as no time.
   if (!std::isfinite(seconds) || seconds < 0) seconds = 0;

@@ -73,6 +73,9 @@ class Recorder : public platform::Host, public platform::HostClient {
   void KeyDown(int virtual_key) override;
   void KeyPress(char16_t character) override;
   void KeyUp(int virtual_key) override;
+  // Written as the scripts' mouse, click (a press: the button's held state is written apart,
+  // and a release does nothing more) and finger commands.
+  void Pointer(const platform::PointerEvent& event) override;
   void Frame(double seconds) override;
   const platform::Node& Scene() const override { return game_->Scene(); }
   int ViewWidth() const override { return game_->ViewWidth(); }

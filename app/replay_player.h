@@ -42,6 +42,7 @@ class ReplayPlayer : public platform::HostClient {
   void KeyDown(int virtual_key) override;
   void KeyPress(char16_t) override {}
   void KeyUp(int) override {}
+  void Pointer(const platform::PointerEvent&) override {}  // the watcher's pointer is ignored
   void Frame(double seconds) override;
   const platform::Node& Scene() const override;
   int ViewWidth() const override;

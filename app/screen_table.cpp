@@ -16,22 +16,26 @@ const TScreen kScreens[7] = {
     {&TForm1::SceneAsk, _gmAsk, nullptr,
      EnterAsk,
      nullptr,
-     AskKeyDown, AskKeyPress, nullptr},
+     AskKeyDown, AskKeyPress, nullptr,
+     AskTarget, AskChoose},
     {&TForm1::SceneTalmoren, _gmTalmoren, nullptr,
      EnterTalmoren,
      [](float) { ProceedTalmoren(); },  // reads DTime itself
-     nullptr, nullptr, nullptr},
+     nullptr, nullptr, nullptr,
+     nullptr, nullptr},
     {&TForm1::SceneTitle, _gmTitle, "menu",
      EnterTitle,
      [](float DelTime) {
        Game.TitleObject.Proceed(DelTime);
        Game.CloudObjects.ProceedClouds(DelTime);
      },
-     TitleKeyDown, TitleKeyPress, TitleKeyUp},
+     TitleKeyDown, TitleKeyPress, TitleKeyUp,
+     TitleTarget, TitleChoose},
     {&TForm1::SceneSelect, _gmSelect, "select",
      EnterSelect,
      [](float DelTime) { Game.SelectObject.Proceed(DelTime); },
-     SelectKeyDown, SelectKeyPress, nullptr},
+     SelectKeyDown, SelectKeyPress, nullptr,
+     SelectTarget, SelectChoose},
     {&TForm1::ScenePlay, _gmPlay, "game",
      EnterPlay,
      [](float DelTime) {
@@ -40,15 +44,18 @@ const TScreen kScreens[7] = {
        // After the step, so a crash or finish in this frame already stops them.
        if (Game.GameMode == _gmPlay && Game.PlayMode == _pmPlay) PollRaceControls();
      },
-     PlayKeyDown, PlayKeyPress, nullptr},
+     PlayKeyDown, PlayKeyPress, nullptr,
+     PlayTarget, PlayChoose},
     {&TForm1::SceneRecords, _gmRecords, "records",
      EnterRecords,
      nullptr,
-     nullptr, RecordsKeyPress, nullptr},
+     nullptr, RecordsKeyPress, nullptr,
+     RecordsTarget, nullptr},
     {&TForm1::SceneEnterName, _gmEnterName, "enternameMusic",
      EnterEnterName,
      [](float DelTime) { Game.EnterNameObject.Proceed(DelTime); },
-     EnterNameKeyDown, EnterNameKeyPress, EnterNameKeyUp},
+     EnterNameKeyDown, EnterNameKeyPress, EnterNameKeyUp,
+     EnterNameTarget, EnterNameChoose},
 };
 // clang-format on
 

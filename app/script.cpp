@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <locale>
 #include <optional>
 #include <sstream>
@@ -22,6 +23,8 @@ using platform::Status;
 // The longest frame a script may give, and the most frames one line may give.
 constexpr double kMaxFrameSeconds = 10;
 constexpr int kMaxFrameCount = 1000000;
+// How far from the window's corner a pointer's point may be (a window is at most 8192 wide).
+constexpr int kMostPointPixels = 100000;
 
 // A decimal of at most 15 digits is read as whole number / power of ten, which IEEE division
 // rounds correctly on every system; longer numbers go to the C++ library.
@@ -164,6 +167,30 @@ platform::Result<ScriptCommand> ParseScriptLine(std::string_view text) {
     if (cmd != name) continue;
     c.kind = kind;
     if (const auto failed = key_arg()) return *failed;
+    return finish();
+  }
+  // A point: window pixels, which may lie beside the frame.
+  const auto point = [&] {
+    return in >> c.x >> c.y && std::abs(c.x) <= kMostPointPixels &&
+           std::abs(c.y) <= kMostPointPixels;
+  };
+  if (cmd == "mouse" || cmd == "click" || cmd == "tap") {
+    c.kind = cmd == "mouse"   ? ScriptCommand::kMouse
+             : cmd == "click" ? ScriptCommand::kClick
+                              : ScriptCommand::kTap;
+    if (!point()) return Expected(cmd + " X Y (window pixels)");
+    return finish();
+  }
+  if (cmd == "finger") {
+    std::string what;
+    in >> what;
+    const bool up = what == "up";
+    if (what == "down") c.kind = ScriptCommand::kFingerDown;
+    if (what == "move") c.kind = ScriptCommand::kFingerMove;
+    if (up) c.kind = ScriptCommand::kFingerUp;
+    if (c.kind == ScriptCommand::kNothing || !(in >> c.key) || c.key < 0 ||
+        c.key >= platform::PointerEvent::kFingers || (!up && !point()))
+      return Expected("finger down N X Y, finger move N X Y or finger up N (N from 0 to 9)");
     return finish();
   }
   if (cmd == "size") {
@@ -326,6 +353,35 @@ Status ScriptRun::Run(const ScriptCommand& c) {
     case ScriptCommand::kBorder:
       Game().host().frame_height = c.key;
       return {};
+    case ScriptCommand::kMouse:
+      Game().host().Pointer({platform::PointerEvent::kMove, 0, c.x, c.y});
+      return {};
+    case ScriptCommand::kClick:
+      // A press chooses what is under it as a move would: no move of its own, so a recorded
+      // click reads back as it was.
+      for (const auto kind :
+           {platform::PointerEvent::kButtonDown, platform::PointerEvent::kButtonUp})
+        Game().host().Pointer({kind, 0, c.x, c.y});
+      return {};
+    case ScriptCommand::kTap: {
+      const int finger = Game().host().FreeFinger();
+      if (finger < 0) return Status::Error("no finger is free to tap: all ten are down");
+      Game().host().Pointer({platform::PointerEvent::kFingerDown, finger, c.x, c.y});
+      Game().host().Pointer({platform::PointerEvent::kFingerUp, finger, c.x, c.y});
+      return {};
+    }
+    case ScriptCommand::kFingerDown:
+    case ScriptCommand::kFingerMove:
+    case ScriptCommand::kFingerUp: {
+      const auto kind = c.kind == ScriptCommand::kFingerDown   ? platform::PointerEvent::kFingerDown
+                        : c.kind == ScriptCommand::kFingerMove ? platform::PointerEvent::kFingerMove
+                                                               : platform::PointerEvent::kFingerUp;
+      if (!Game().host().Pointer({kind, c.key, c.x, c.y}))
+        return Status::Error(
+            "finger " + std::to_string(c.key) +
+            (kind == platform::PointerEvent::kFingerDown ? " is already down" : " is not down"));
+      return {};
+    }
     case ScriptCommand::kShot:
       return Game().Shot(c.text[0] == '/' ? c.text : out_dir_ + "/" + c.text);
     case ScriptCommand::kPrint: {

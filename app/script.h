@@ -40,9 +40,16 @@ struct ScriptCommand {
     kShot,
     kPrint,
     kCheck,
+    kMouse,
+    kClick,
+    kTap,
+    kFingerDown,
+    kFingerMove,
+    kFingerUp,
   };
   Kind kind = kNothing;
-  int key = 0;  // the key; active: 1 or 0; border: pixels; table: place, 0..8
+  int key = 0;       // the key; active: 1 or 0; border: pixels; table: place, 0..8; finger: 0..9
+  int x = 0, y = 0;  // mouse, click, tap, finger: the point in window pixels
   int width = 0, height = 0;
   int count = 1;  // frames
   double seconds = 0;

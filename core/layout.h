@@ -2,6 +2,8 @@
 // and the few steps every entry takes the same way.
 #pragma once
 
+#include <cmath>
+
 #include "core/form.h"
 #include "core/my_game.h"
 #include "platform/scene.h"
@@ -27,6 +29,12 @@ inline float real(double v) { return static_cast<float>(v); }
 inline void SizeByWidth(platform::Sprite& s, double width, double aspect) {
   s.width = real(width);
   s.height = real(s.width / aspect);
+}
+
+// True when the picture is shown and the point lies on its rectangle (unturned).
+inline bool Covers(const platform::Sprite& s, platform::Vec2 at) {
+  return s.IsShown() && std::fabs(at.x - s.position.x) <= s.width / 2 &&
+         std::fabs(at.y - s.position.y) <= s.height / 2;
 }
 
 // The same size as another picture.

@@ -22,6 +22,12 @@ struct TScreen {
   void (*KeyDown)(int Key);
   void (*KeyPress)(char16_t Key);
   void (*KeyUp)(int Key);
+  // What a pointer acts on: the number of the screen's element at a point of the frame (-1:
+  // none), and making an element the chosen one as the arrows do. A click or a tap on an element
+  // chooses it and then acts as Enter does; the mouse moving over one chooses it. Without
+  // Target, a pointer does nothing on the screen.
+  int (*Target)(platform::Vec2 at);
+  void (*Choose)(int target);
 };
 
 // The table SetScene matches roots against, in its order; it must outlive the game.

@@ -62,6 +62,27 @@ void HeadlessHost::KeyUpEvent(int virtual_key) {
   if (client_) client_->KeyUp(virtual_key);
 }
 
+bool HeadlessHost::Pointer(const PointerEvent& event) {
+  const bool finger_event = event.kind == PointerEvent::kFingerDown ||
+                            event.kind == PointerEvent::kFingerMove ||
+                            event.kind == PointerEvent::kFingerUp;
+  if (finger_event) {
+    if (event.finger < 0 || event.finger >= PointerEvent::kFingers) return false;
+    const size_t finger = static_cast<size_t>(event.finger);
+    if (fingers_[finger] != (event.kind != PointerEvent::kFingerDown)) return false;
+    if (event.kind == PointerEvent::kFingerDown) fingers_.set(finger);
+    if (event.kind == PointerEvent::kFingerUp) fingers_.reset(finger);
+  }
+  if (client_) client_->Pointer(event);
+  return true;
+}
+
+int HeadlessHost::FreeFinger() const {
+  for (int finger = 0; finger < PointerEvent::kFingers; ++finger)
+    if (!fingers_[static_cast<size_t>(finger)]) return finger;
+  return -1;
+}
+
 void HeadlessHost::Frame(double seconds) {
   if (client_) client_->Frame(seconds);
 }

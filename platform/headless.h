@@ -44,6 +44,13 @@ class HeadlessHost : public Host {
   // The key-down or key-up event alone: neither what is held nor a character changes.
   void KeyDownEvent(int virtual_key);
   void KeyUpEvent(int virtual_key);
+  // A pointer event as the window delivers it, with the point as the window gives it. A finger
+  // goes down only while it is up, and moves or goes up only while it is down; anything else
+  // is refused (false) and sends nothing.
+  bool Pointer(const PointerEvent& event);
+  // The lowest number of a finger that is up, as the window numbers a new touch; -1 when all
+  // are down.
+  int FreeFinger() const;
   // One frame of the given length.
   void Frame(double seconds);
 
@@ -70,6 +77,7 @@ class HeadlessHost : public Host {
 
  private:
   HostClient* client_ = nullptr;
+  std::bitset<PointerEvent::kFingers> fingers_;  // down
   int client_w_, client_h_, screen_w_, screen_h_;
 };
 

@@ -30,12 +30,28 @@ class Host {
   virtual void Close() = 0;
 };
 
+// The mouse or a finger, at a point of the frame: in pixels of the window at the size the game
+// laid its frame out for (the desktop window maps what it gets through its scaling and the bars
+// beside the frame: the mouse on a bar lies outside 0..width, 0..height, a finger there is
+// taken to the frame's edge). Fingers are numbered from 0 to 9 while they touch; a finger's
+// number is free again once it is up. A finger's up event carries no point the game uses.
+struct PointerEvent {
+  enum Kind { kMove, kButtonDown, kButtonUp, kFingerDown, kFingerMove, kFingerUp };
+  static constexpr int kFingers = 10;
+  Kind kind = kMove;
+  int finger = 0;  // the finger events'
+  int x = 0, y = 0;
+};
+
 class HostClient {
  public:
   virtual ~HostClient() = default;
   virtual void KeyDown(int virtual_key) = 0;
   virtual void KeyPress(char16_t character) = 0;
   virtual void KeyUp(int virtual_key) = 0;
+  // The mouse moved or its left button went down or up; a finger went down, moved or went up.
+  // The buttons' held state is the host's (Host::IsKeyDown), apart from these events.
+  virtual void Pointer(const PointerEvent& event) = 0;
   // Once per drawn frame with the seconds since the previous call.
   virtual void Frame(double seconds) = 0;
 

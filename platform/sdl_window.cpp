@@ -69,6 +69,10 @@ SdlWindow::~SdlWindow() {
 
 Status SdlWindow::Create(Assets& assets) {
   assets_ = &assets;
+  // A touch reaches the game as a finger only, not also as the mouse: a finger held on the
+  // screen must not hold the left button too.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     return Status::Error(std::string("cannot open a window: ") + SDL_GetError());
   }
@@ -339,11 +343,59 @@ void SdlWindow::Dispatch(HostClient* client, const SDL_Event& e, bool* exposed) 
     case SDL_MOUSEMOTION:
       last_motion_ms_ = e.motion.timestamp;
       UpdatePointer();
+      // With the frame's size set on the renderer, SDL gives the mouse's point in the frame.
+      if (client && e.motion.which != SDL_TOUCH_MOUSEID)
+        client->Pointer({PointerEvent::kMove, 0, e.motion.x, e.motion.y});
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (client && e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+        client->Pointer(
+            {e.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::kButtonDown : PointerEvent::kButtonUp, 0,
+             e.button.x, e.button.y});
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+      if (client) Touch(*client, e.tfinger, e.type);
       break;
     default:
       if (pads_) pads_->Handle(e, client);
       break;
   }
+}
+
+void SdlWindow::Touch(HostClient& client, const SDL_TouchFingerEvent& touch, uint32_t type) {
+  // SDL's finger ids are numbers of the device's; the game's fingers are 0 to 9, the lowest
+  // free one taken by a new touch. An eleventh finger is not followed.
+  int finger = -1, free = -1;
+  for (int i = 0; i < PointerEvent::kFingers; ++i) {
+    if (finger_down_[i] && finger_ids_[i] == touch.fingerId) finger = i;
+    if (!finger_down_[i] && free < 0) free = i;
+  }
+  if (type == SDL_FINGERDOWN) {
+    if (finger >= 0 || free < 0) return;
+    finger = free;
+    finger_down_[finger] = true;
+    finger_ids_[finger] = touch.fingerId;
+  }
+  if (finger < 0) return;
+  // Once the frame's size is on the renderer, SDL gives the touch's place as a fraction of the
+  // frame (a touch on a bar beside it at the frame's edge); before, of the window.
+  int w = client.ViewWidth(), h = client.ViewHeight();
+  if (w <= 0 || h <= 0) SDL_GetRendererOutputSize(sdl_renderer_, &w, &h);
+  // The pixel the point lies in; a thousandth keeps a float's rounding from moving a point on a
+  // pixel's edge into the pixel before.
+  const auto pixel = [](float fraction, int size) {
+    return static_cast<int>(std::floor(static_cast<double>(fraction) * size + 1e-3));
+  };
+  PointerEvent event{PointerEvent::kFingerMove, finger, pixel(touch.x, w), pixel(touch.y, h)};
+  if (type == SDL_FINGERDOWN) event.kind = PointerEvent::kFingerDown;
+  if (type == SDL_FINGERUP) {
+    event.kind = PointerEvent::kFingerUp;
+    finger_down_[finger] = false;
+  }
+  client.Pointer(event);
 }
 
 Status SdlWindow::Run(HostClient& client) {

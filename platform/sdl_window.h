@@ -1,7 +1,8 @@
 // The game's desktop window (in the browser, the page's canvas): SDL video, vsync'd accelerated
-// renderer, keyboard events and the frame loop, which the browser drives in the page. The window shows itself and presents its first frame at once; until the pictures
-// are loaded it shows black and the game gets no frames. While the window is in the background
-// the loop waits for events instead of spinning, yet still ticks the game a few times a second.
+// renderer, keyboard events and the frame loop, which the browser drives in the page. The window
+// shows itself and presents its first frame at once; until the pictures are loaded it shows black
+// and the game gets no frames. While the window is in the background the loop waits for events
+// instead of spinning, yet still ticks the game a few times a second.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 
 struct SDL_Window;
 struct SDL_Renderer;
+struct SDL_TouchFingerEvent;
 union SDL_Event;
 
 namespace platform {
@@ -56,6 +58,8 @@ class SdlWindow : public Host {
  private:
   // Keys go to the client; without one (while loading) only window events count.
   void Dispatch(HostClient* client, const SDL_Event& e, bool* exposed);
+  // A finger's event to the game, numbered and placed in the frame.
+  void Touch(HostClient& client, const SDL_TouchFingerEvent& touch, uint32_t type);
   // Shows black and makes textures until every picture is in; fails on a loading error.
   Status WaitForPictures();
   // A pass of that: true once every picture is a texture.
@@ -84,10 +88,13 @@ class SdlWindow : public Host {
   Assets* assets_ = nullptr;
   bool active_ = false;
   bool closing_ = false;
-  bool vsync_ = false;  // presenting waits for the display
+  bool vsync_ = false;            // presenting waits for the display
   std::uint64_t last_frame_ = 0;  // when the last frame started (performance counter)
   bool exposed_ = true;           // the window must be drawn again whether the game asks or not
   std::unique_ptr<Gamepads> pads_;
+  // The fingers on the screen by the game's numbers, and SDL's ids of them.
+  bool finger_down_[PointerEvent::kFingers] = {};
+  int64_t finger_ids_[PointerEvent::kFingers] = {};
   bool fullscreen_ = false;
   bool covering_ = false;  // fullscreen by hand: the window covers the screen
   struct {

@@ -4,12 +4,19 @@
 
 #include <string>
 
+#include "platform/scene.h"
+
 namespace brumvik {
 
 // The race screen's entry steps and key blocks (setup.cpp and race_keys.cpp).
 void EnterPlay();
 void PlayKeyDown(int Key);
 void PlayKeyPress(char16_t Key);
+// What a pointer acts on in the race: the pause menu's two items while paused, and the whole
+// screen where the race waits for a key (after a crash, once the prompt shows; after a won
+// level, once the car has left).
+int PlayTarget(platform::Vec2 at);
+void PlayChoose(int target);
 // The held race controls, once a frame while driving: jump, forward, drift back, brake
 // (driver.cpp).
 void PollRaceControls();

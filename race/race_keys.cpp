@@ -5,6 +5,7 @@
 #include "core/constants.h"
 #include "core/form.h"
 #include "core/key_lock.h"
+#include "core/layout.h"
 #include "core/my_game.h"
 #include "race/race.h"
 
@@ -86,6 +87,35 @@ void PlayKeyDown(int Key) {
       ReturnToTitle();
     }
   }
+}
+
+int PlayTarget(platform::Vec2 at) {
+  const TForm1& f = *Form1;
+  const TPlayObject& p = Game.PlayObject;
+  switch (Game.PlayMode) {
+    case _pmPause:
+      if (Covers(*f.PausePlay, at)) return 0;
+      if (Covers(*f.PauseExit, at)) return 1;
+      return -1;
+    case _pmDead:
+      return p.DeathTimer == 0 && p.JumpX >= 9 ? 0 : -1;
+    case _pmWon:
+      return f.CarBody->position.x >=
+                     static_cast<float>(f.GLSceneViewer1.Width) + f.CarBody->width / 2
+                 ? 0
+                 : -1;
+    default:
+      return -1;
+  }
+}
+
+void PlayChoose(int target) {
+  TForm1& f = *Form1;
+  TPlayObject& p = Game.PlayObject;
+  if (Game.PlayMode != _pmPause || target == p.PauseMenuIndex) return;
+  p.PauseMenuIndex = target;
+  f.PauseBar->position.y = (target == 0 ? f.PausePlay : f.PauseExit)->position.y;
+  f.SoundPlay("beep");
 }
 
 void PlayKeyPress(char16_t Key) {

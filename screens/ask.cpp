@@ -58,6 +58,18 @@ void AskKeyDown(int Key) {
   if (Key == VK_DOWN) Game.Ask.DoDown();
 }
 
+int AskTarget(platform::Vec2 at) {
+  if (Covers(*Form1->AskWR, at)) return 0;
+  if (Covers(*Form1->AskWOR, at)) return 1;
+  return -1;
+}
+
+void AskChoose(int target) {
+  if (target == Game.Ask.AskMenuIndex) return;
+  Game.Ask.AskMenuIndex = target;
+  PlaceBar();
+}
+
 void AskKeyPress(char16_t Key) {
   if (Key == u'\r' || Key == u' ') Game.Ask.DoEnter();
 }

@@ -1,6 +1,7 @@
 // The name entry: arrows move the frame over the alphabet, Space or Enter acts on its cell.
 #include "screens/enter_name.h"
 
+#include <cmath>
 #include <vector>
 
 #include "core/constants.h"
@@ -93,6 +94,32 @@ void TEnterNameObject::SetCursorPos() {
     sel.width = static_cast<float>(sel.width * 1.44);
     sel.position.x = static_cast<float>(AX + AW / 1024 * 434);
   }
+}
+
+int EnterNameTarget(platform::Vec2 at) {
+  const platform::Sprite& a = *Form1->Alphabet;
+  if (!a.IsShown()) return -1;
+  // The grid the frame is placed on (TEnterNameObject::SetCursorPos).
+  const double AW = a.width, AH = a.height, AX = a.position.x, AY = a.position.y;
+  const double hg = AH / 512 * 97, frame = AW / 8.7;
+  const double row = std::floor((at.y - (AY - 2 * hg)) / hg);
+  if (row < 0 || row > 3) return -1;
+  if (row == 3) {
+    if (std::fabs(at.x - (AX + AW / 1024 * 290)) <= frame * 0.8 / 2) return kDelete;
+    if (std::fabs(at.x - (AX + AW / 1024 * 434)) <= frame * 1.44 / 2) return kDone;
+  }
+  const double column = std::floor((at.x - (AX - AW / 2)) / (AW / 9));
+  if (column < 0 || column > 8 || (row == 3 && column > 5)) return -1;
+  return static_cast<int>(row) * 9 + static_cast<int>(column);
+}
+
+void EnterNameChoose(int target) {
+  TEnterNameObject& e = Game.EnterNameObject;
+  if (target == e.SelectY * 9 + e.SelectX) return;
+  e.SelectX = target % 9;
+  e.SelectY = target / 9;
+  e.SetCursorPos();
+  Form1->SoundPlay("beep");
 }
 
 void EnterEnterName() {

@@ -172,6 +172,8 @@ void EnterRecords() {
   f.RecordScores->position.y = f.RecordNames->position.y;
 }
 
+int RecordsTarget(platform::Vec2) { return 0; }
+
 void RecordsKeyPress(char16_t) {
   // Any character returns to the title, whose keys then wait for a release or 0.2 s.
   Form1->SoundPlay("enter");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/state/records.h"
+#include "platform/scene.h"
 #include "platform/status.h"
 
 namespace brumvik {
@@ -21,5 +22,7 @@ platform::Status PresetRecords(const std::vector<std::pair<int, TRecordItem>>& p
 // The screen's entry steps and key block, for the table of screens.
 void EnterRecords();
 void RecordsKeyPress(char16_t Key);
+// What a pointer acts on: the whole screen, back to the title.
+int RecordsTarget(platform::Vec2 at);
 
 }  // namespace brumvik

@@ -77,6 +77,20 @@ void SelectKeyDown(int Key) {
   }
 }
 
+int SelectTarget(platform::Vec2 at) {
+  // The slots keep the cars' size while the chosen car pulses.
+  if (Covers(*Form1->SelSlot1, at)) return 0;
+  if (Covers(*Form1->SelSlot2, at)) return 1;
+  return -1;
+}
+
+void SelectChoose(int target) {
+  TSelectObject& s = Game.SelectObject;
+  if (target == s.SelectIndex) return;
+  s.SetSelectPos(target);
+  Form1->SoundPlay("beep");
+}
+
 void SelectKeyPress(char16_t Key) {
   if (Game.SelectObject.KeyPressed || (Key != u'\r' && Key != u' ')) return;
   Form1->SoundPlay("enter");

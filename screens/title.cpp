@@ -101,6 +101,20 @@ void TitleKeyPress(char16_t Key) {
   Form1->SoundPlay("enter");
 }
 
+int TitleTarget(platform::Vec2 at) {
+  const platform::Sprite* entries[3] = {Form1->MenuPlay, Form1->MenuRecords, Form1->MenuExit};
+  for (int i = 0; i < 3; ++i)
+    if (Covers(*entries[i], at)) return i;
+  return -1;
+}
+
+void TitleChoose(int target) {
+  TTitleObject& t = Game.TitleObject;
+  if (target == t.MenuIndex) return;
+  t.SetMenuPos(target);
+  Form1->SoundPlay("beep");
+}
+
 void TitleKeyUp(int) {
   Game.TitleObject.KeyTimer = 0;
   Game.TitleObject.KeyPressed = false;

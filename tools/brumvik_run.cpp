@@ -23,6 +23,14 @@
 //   keyup KEY         the key-up event alone
 //   hold KEY          held, with no event (the race controls poll held keys)
 //   release KEY       no longer held, no event
+//   mouse X Y         the mouse moves to X Y: window pixels, as the window is when the game lays
+//                     its frame out (a point on a bar beside the frame lies outside it)
+//   click X Y         the mouse's left button goes down and up at X Y (the button's held state
+//                     is hold and release LButton)
+//   tap X Y           a finger goes down and up at X Y: the lowest-numbered finger that is up
+//   finger down N X Y  finger N (0 to 9) touches at X Y; it must be up
+//   finger move N X Y  finger N, which is down, moves to X Y
+//   finger up N       finger N, which is down, leaves the screen
 //   active on|off     the window has or loses focus
 //   border N          the window's title bar and borders add N pixels to its height (default 0)
 //   shot FILE.png     writes the current frame (relative paths: under the --out folder)

@@ -155,6 +155,44 @@ TEST(Replay, ARecordedGamePlaysBackToItsCheckpointAndRecordsTheSameAgain) {
   EXPECT_EQ(Unpacked(second / ("replays/" + name)), text);
 }
 
+// The mouse and fingers are recorded as the script's commands and play the same game back: the
+// way into a race by click and tap, the race left from the pause menu by the mouse.
+TEST(Replay, MouseAndFingersAreRecordedAndPlayTheSameGameBack) {
+  Folder first("pointer"), second("pointer-again");
+  constexpr char kPointerGame[] = R"(size 1366 768
+seed 8
+frames 300 0.016
+mouse 683 480
+frames 2 0.016
+click 683 378
+frames 40 0.016
+finger down 0 940 440
+finger move 0 950 450
+frames 2 0.016
+finger up 0
+frames 5 0.016
+tap 683 365
+frames 200 0.016
+press Esc
+frames 5 0.016
+click 683 502
+frames 30 0.016
+)";
+  ASSERT_EQ(Play(kPointerGame, first / "registry.toml").error, "");
+  ASSERT_EQ(Game.GameMode, _gmTitle);
+  const std::string text = Unpacked(first / "replays/last.replay.gz");
+  for (const char* line :
+       {"\nmouse 683 480\n", "\nclick 683 378\n", "\nfinger down 0 940 440\n",
+        "\nfinger move 0 950 450\n", "\nfinger up 0\n", "\nfinger down 0 683 365\nfinger up 0\n",
+        "\nclick 683 502\n", "\ncheck Game.Score="})
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+
+  const Played again = Play(text, second / "registry.toml");
+  EXPECT_EQ(again.error, "");
+  EXPECT_EQ(again.checkpoints, 1);
+  EXPECT_EQ(Unpacked(second / "replays/last.replay.gz"), text);
+}
+
 TEST(Replay, AReplayThatPlaysAnotherGameIsToldAtItsCheckpoint) {
   Folder folder("changed");
   ASSERT_EQ(Play(kRecordGame, folder / "registry.toml").error, "");
@@ -351,6 +389,57 @@ TEST(ReplayFile, TimesCharactersAndKeysReadBackExactly) {
     EXPECT_EQ(c->record.Score, 700);
     EXPECT_EQ(c->key, 2);
   }
+}
+
+TEST(ScriptLine, PointerCommandsTakeAPointAndAFinger) {
+  const struct {
+    const char* line;
+    ScriptCommand::Kind kind;
+    int finger, x, y;
+  } good[] = {
+      {"mouse 10 20", ScriptCommand::kMouse, 0, 10, 20},
+      {"click -5 700", ScriptCommand::kClick, 0, -5, 700},
+      {"tap 0 8191", ScriptCommand::kTap, 0, 0, 8191},
+      {"finger down 9 100 -200", ScriptCommand::kFingerDown, 9, 100, -200},
+      {"finger move 3 1 2", ScriptCommand::kFingerMove, 3, 1, 2},
+      {"finger up 4", ScriptCommand::kFingerUp, 4, 0, 0},
+  };
+  for (const auto& c : good) {
+    const platform::Result<ScriptCommand> read = ParseScriptLine(c.line);
+    ASSERT_TRUE(read) << c.line << ": " << read.message();
+    EXPECT_EQ(read->kind, c.kind) << c.line;
+    EXPECT_EQ(read->key, c.finger) << c.line;
+    EXPECT_EQ(read->x, c.x) << c.line;
+    EXPECT_EQ(read->y, c.y) << c.line;
+  }
+  for (const char* bad : {"mouse 10", "click 1 2 3", "tap a b", "mouse 100001 0",
+                          "finger down 10 1 2", "finger down -1 1 2", "finger down 1 2",
+                          "finger up", "finger up 1 2", "finger lift 1", "finger"}) {
+    const platform::Result<ScriptCommand> read = ParseScriptLine(bad);
+    EXPECT_FALSE(read) << bad;
+  }
+}
+
+// A finger goes down only while it is up and moves or goes up only while it is down; a tap takes
+// the lowest free finger. What a script cannot mean is refused at its line.
+TEST(ScriptRun, FingersAreFollowedAndWhatCannotHappenIsRefused) {
+  Folder folder("fingers");
+  const struct {
+    const char* script;
+    const char* error;
+  } cases[] = {
+      {"finger move 0 5 5\n", "1: finger 0 is not down"},
+      {"finger up 2\n", "1: finger 2 is not down"},
+      {"finger down 1 5 5\nfinger down 1 6 6\n", "2: finger 1 is already down"},
+      {"finger down 1 5 5\nfinger move 1 6 6\nfinger up 1\nfinger down 1 7 7\nfinger up 1\n", ""},
+      // The tap takes finger 0 while 1 to 9 are down, then there is none left.
+      {"finger down 1 0 0\nfinger down 2 0 0\nfinger down 3 0 0\nfinger down 4 0 0\n"
+       "finger down 5 0 0\nfinger down 6 0 0\nfinger down 7 0 0\nfinger down 8 0 0\n"
+       "finger down 9 0 0\ntap 1 1\nfinger down 0 1 1\ntap 2 2\n",
+       "12: no finger is free to tap: all ten are down"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Play(c.script, folder / "registry.toml").error, c.error) << c.script;
 }
 
 // Watching: a window that is only a headless host, its keys given by the test.

@@ -17,6 +17,19 @@
 namespace platform {
 namespace {
 
+// The description's assets loaded, and the window opened on them (which they outlive).
+struct OpenedWindow {
+  Result<std::unique_ptr<Assets>> assets = LoadAssets(BRUMVIK_ASSETS_DIR, "scene.txt");
+  SdlWindow window;
+  Status status = Open();
+
+  Status Open() {
+    if (!assets) return assets.status();
+    (*assets)->WaitUntilLoaded();
+    return window.Create(**assets);
+  }
+};
+
 TEST(SdlWindow, FullscreenKeys) {
   const struct {
     SDL_Scancode key;
@@ -121,12 +134,9 @@ TEST(SdlWindow, TypedKeysReachTheGameAsTheHeadlessHostDeliversThem) {
       {SDL_SCANCODE_ESCAPE, "", vk::kEscape},
       {SDL_SCANCODE_BACKSPACE, "", vk::kBack},
   };
-  auto assets = LoadAssets(BRUMVIK_ASSETS_DIR, "scene.txt");
-  ASSERT_TRUE(assets) << assets.message();
-  (*assets)->WaitUntilLoaded();
-  SdlWindow window;
-  const Status opened = window.Create(**assets);
-  ASSERT_TRUE(opened) << opened.message();
+  OpenedWindow opened;
+  ASSERT_TRUE(opened.status) << opened.status.message();
+  SdlWindow& window = opened.window;
 
   Recorder desktop, headless;
   HeadlessHost host(64, 48, 64, 48);
@@ -148,6 +158,82 @@ TEST(SdlWindow, TypedKeysReachTheGameAsTheHeadlessHostDeliversThem) {
   EXPECT_EQ(desktop.log, headless.log);
   // Each key gave the game its key-down, its character and its key-up.
   EXPECT_EQ(headless.log.size(), 3 * std::size(cases));
+}
+
+// The mouse and fingers reach the game at their points in the frame: through the window's
+// scaling and past the bars beside a frame of another shape (a 48 x 48 frame in the 1024 x 768
+// window: scaled 16 times, a bar of 128 pixels each side; a finger on a bar is at the frame's
+// edge), each finger numbered from 0.
+TEST(SdlWindow, MouseAndFingersArePlacedInTheFrame) {
+  struct Square : Recorder {
+    int frames = 0;
+    int ViewWidth() const override { return 48; }
+    int ViewHeight() const override { return 48; }
+    void Frame(double) override {
+      // The frame's size is on the renderer once it has been drawn.
+      if (++frames == 2) {
+        Push(SDL_MOUSEMOTION, 128 + 16 * 10, 16 * 5);
+        Push(SDL_MOUSEBUTTONDOWN, 128 + 16 * 47, 16 * 47);
+        Push(SDL_MOUSEBUTTONUP, 128 + 16 * 47, 16 * 47);
+        Finger(SDL_FINGERDOWN, 70, 128 + 16 * 2, 16 * 3);
+        Finger(SDL_FINGERDOWN, 71, 50, 16 * 40);  // on the left bar
+        Finger(SDL_FINGERMOTION, 70, 128 + 16 * 4, 16 * 3);
+        Finger(SDL_FINGERUP, 70, 128 + 16 * 4, 16 * 3);
+        Finger(SDL_FINGERDOWN, 72, 128, 0);  // takes the number 70 left
+      } else if (frames == 3) {
+        SDL_Event quit;
+        SDL_zero(quit);
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+      }
+    }
+    static void Push(Uint32 type, int x, int y) {
+      SDL_Event e;
+      SDL_zero(e);
+      e.type = type;
+      // As SDL sends them: for the window (the only one open, the latest made).
+      Uint32 window = 0;
+      for (Uint32 id = 1; id < 1000; ++id)
+        if (SDL_GetWindowFromID(id)) window = id;
+      e.motion.windowID = window;  // the same field of a button's event
+      if (type == SDL_MOUSEMOTION) {
+        e.motion.x = x;
+        e.motion.y = y;
+      } else {
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+      }
+      SDL_PushEvent(&e);
+    }
+    static void Finger(Uint32 type, SDL_FingerID id, int x, int y) {
+      SDL_Event e;
+      SDL_zero(e);
+      e.type = type;
+      e.tfinger.fingerId = id;
+      e.tfinger.x = static_cast<float>(x) / 1024;
+      e.tfinger.y = static_cast<float>(y) / 768;
+      SDL_PushEvent(&e);
+    }
+  };
+  OpenedWindow opened;
+  ASSERT_TRUE(opened.status) << opened.status.message();
+  SdlWindow& window = opened.window;
+  Square game;
+  const Status ran = window.Run(game);
+  ASSERT_TRUE(ran) << ran.message();
+  std::erase_if(game.log, [](const std::string& line) { return line.rfind("pointer", 0) != 0; });
+  using E = PointerEvent;
+  const auto line = [](E::Kind kind, int finger, int x, int y) {
+    return "pointer " + std::to_string(kind) + " " + std::to_string(finger) + " " +
+           std::to_string(x) + " " + std::to_string(y);
+  };
+  const std::vector<std::string> expected = {
+      line(E::kMove, 0, 10, 5),      line(E::kButtonDown, 0, 47, 47), line(E::kButtonUp, 0, 47, 47),
+      line(E::kFingerDown, 0, 2, 3), line(E::kFingerDown, 1, 0, 40),  line(E::kFingerMove, 0, 4, 3),
+      line(E::kFingerUp, 0, 4, 3),   line(E::kFingerDown, 0, 0, 0),
+  };
+  EXPECT_EQ(game.log, expected);
 }
 
 // The game's own start-up: the window opens first, then the pictures decode behind it with

@@ -62,6 +62,19 @@ async function pressUntil(page, key, wanted) {
   }
 }
 
+// Taps the point until the game shows the screen, as pressUntil does with a key.
+async function tapUntil(page, x, y, wanted) {
+  for (let taps = 0; await screen(page) !== wanted; ++taps) {
+    assert.ok(taps < 40, `screen ${await screen(page)} after ${taps} taps at ${x} ${y}`);
+    await page.touchscreen.tap(x, y);
+    try {
+      await page.waitForFunction((n) => Module._brumvik_screen() === n, wanted,
+                                 {polling: 50, timeout: 500});
+    } catch {
+    }
+  }
+}
+
 async function waitForScreen(page, wanted) {
   await page.waitForFunction((n) => window.Module && Module.calledRun &&
                                     Module._brumvik_screen() === n, wanted,
@@ -158,6 +171,25 @@ test('keys take the game from the title to a race, and the page does not scroll'
   assert.ok(await litShare(page) > 0.95, 'the race fills the window');
   assert.deepEqual(errors(page), []);
   await page.context().close();
+});
+
+// A phone held sideways, touch only. The frame is laid out at 844 x 390: "Играть" at
+// (422, 181), the orange car at (593, 230), "с камнями" at (422, 179).
+test('on a phone, taps take the game from the waiting screen through the menus into a race',
+     async () => {
+  const context = await browser.newContext({viewport: {width: 844, height: 390},
+                                            hasTouch: true, isMobile: true,
+                                            deviceScaleFactor: 1});
+  const page = await openPage(context);
+  await page.waitForLoadState('load');
+  await page.touchscreen.tap(422, 195);  // the gesture: starts the game
+  await waitForScreen(page, kTitle);
+  await tapUntil(page, 422, 181, kSelect);
+  await tapUntil(page, 593, 230, kAsk);
+  await tapUntil(page, 422, 179, kPlay);
+  assert.deepEqual(await page.evaluate(() => [scrollX, scrollY]), [0, 0]);
+  assert.deepEqual(errors(page), []);
+  await context.close();
 });
 
 test('a record saved in a game survives a reload', async () => {

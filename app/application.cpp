@@ -13,6 +13,7 @@
 #include "platform/audio/wave_player.h"
 #include "platform/host.h"
 #include "platform/keys.h"
+#include "race/race.h"
 #include "screens/splash.h"
 
 namespace brumvik {
@@ -113,6 +114,7 @@ void FormKeyUp(int Key) { Route(&TScreen::KeyUp, Key, kKeyUpOrder); }
 void FormPointer(const platform::PointerEvent& event) {
   using platform::PointerEvent;
   if (JustStarted || !Form1->Active()) return;
+  if (Game.GameMode == _gmPlay) PlayFinger(event);
   const TScreen* screen = Shown();
   if (!screen || !screen->Target) return;
   const bool press =

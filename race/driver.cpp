@@ -157,8 +157,8 @@ void PollRaceControls() {
   const auto apply_speed = [&] {
     p.CurrentSpeed = OS + (CarBody->position.x - OX) * OS / static_cast<float>(twice_div_ten);
   };
-  const bool jump_held =
-      Window.IsKeyDown(VK_SPACE) || Window.IsKeyDown(VK_UP) || Window.IsKeyDown(VK_LBUTTON);
+  const bool jump_held = Window.IsKeyDown(VK_SPACE) || Window.IsKeyDown(VK_UP) ||
+                         Window.IsKeyDown(VK_LBUTTON) || p.JumpFingers != 0;
   const bool forward_held = Window.IsKeyDown(VK_RIGHT) || Window.IsKeyDown(VK_RBUTTON);
 
   if (!p.inJump && jump_held) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/host.h"
 #include "platform/scene.h"
 
 namespace brumvik {
@@ -17,6 +18,8 @@ void PlayKeyPress(char16_t Key);
 // level, once the car has left).
 int PlayTarget(platform::Vec2 at);
 void PlayChoose(int target);
+// A finger put down while driving holds the jump until it goes up, as the jump key does.
+void PlayFinger(const platform::PointerEvent& event);
 // The held race controls, once a frame while driving: jump, forward, drift back, brake
 // (driver.cpp).
 void PollRaceControls();

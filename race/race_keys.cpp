@@ -118,6 +118,14 @@ void PlayChoose(int target) {
   f.SoundPlay("beep");
 }
 
+void PlayFinger(const platform::PointerEvent& event) {
+  using platform::PointerEvent;
+  int& fingers = Game.PlayObject.JumpFingers;
+  const int bit = 1 << event.finger;
+  if (event.kind == PointerEvent::kFingerDown && Game.PlayMode == _pmPlay) fingers |= bit;
+  if (event.kind == PointerEvent::kFingerUp) fingers &= ~bit;
+}
+
 void PlayKeyPress(char16_t Key) {
   TForm1& f = *Form1;
   TPlayObject& p = Game.PlayObject;

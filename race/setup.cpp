@@ -13,6 +13,7 @@ void EnterPlay() {
   const auto [W, H, D] = LayoutNow();
   TPlayObject& p = Game.PlayObject;
   const int car = Game.SelectObject.SelectIndex;
+  p.JumpFingers = 0;  // a finger left on the screen when a race ended jumps in none after it
 
   f.PauseDummy->visible = false;
   f.SceneClouds->visible = true;

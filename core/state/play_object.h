@@ -53,7 +53,8 @@ using TCarCircles = TCollisionCircle[3];
   X(float, DeathTimer, 0)           /* the crash blink, seconds */                            \
   X(float, DeadMusicTimer, 0)       /* from the prompt to the music after a crash, seconds */ \
   X(TBonusCloud, BonusCloud, {})                                                                \
-  X(int, BonusesCollected, 0)       /* towards the extra life of every hundredth */
+  X(int, BonusesCollected, 0)       /* towards the extra life of every hundredth */          \
+  X(int, JumpFingers, 0)            /* fingers put down while driving, a bit each: they jump */
 // clang-format on
 
 struct TPlayObject {

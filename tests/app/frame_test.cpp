@@ -213,6 +213,27 @@ TEST_F(RaceControls, EveryJumpKeyJumpsAndALandingFrameJumpsAgain) {
   }
 }
 
+// A finger put down while driving holds the jump as the jump key does, each finger on its own:
+// the jump holds while any of them is down. One put down while paused jumps nothing.
+TEST_F(RaceControls, AFingerPutDownWhileDrivingHoldsTheJump) {
+  using platform::PointerEvent;
+  ASSERT_TRUE(g_.host().Pointer({PointerEvent::kFingerDown, 2, 500, 300}));
+  g_.Frame(0.016);
+  EXPECT_TRUE(p_.inJump);
+  p_.JumpX = -2;  // rising
+  ASSERT_TRUE(g_.host().Pointer({PointerEvent::kFingerDown, 5, 600, 300}));
+  ASSERT_TRUE(g_.host().Pointer({PointerEvent::kFingerUp, 2, 0, 0}));
+  g_.Frame(0.016);
+  EXPECT_LT(p_.JumpX, 0) << "finger 5 still holds it";
+  ASSERT_TRUE(g_.host().Pointer({PointerEvent::kFingerUp, 5, 0, 0}));
+  g_.Frame(0.016);
+  EXPECT_GT(p_.JumpX, 0) << "all up while rising: turns at once";
+  Game.PlayMode = _pmPause;
+  ASSERT_TRUE(g_.host().Pointer({PointerEvent::kFingerDown, 1, 500, 300}));
+  Game.PlayMode = _pmPlay;
+  EXPECT_EQ(p_.JumpFingers, 0);
+}
+
 TEST_F(RaceControls, NoPollingOutsideDriving) {
   // Where each state leaves the car after one 0.05 s frame without any key.
   const struct {

@@ -65,17 +65,35 @@ void NextLevel() {
   f.SoundPlay("pause");
 }
 
+// The crash's fall is over and its prompt shows: any key goes on.
+bool CrashPromptShown() {
+  const TPlayObject& p = Game.PlayObject;
+  return Game.PlayMode == _pmDead && p.DeathTimer == 0 && p.JumpX >= 9;
+}
+
+// After a won level, the car has left the screen: any character starts the next level.
+bool WonCarHasLeft() {
+  const TForm1& f = *Form1;
+  return Game.PlayMode == _pmWon &&
+         f.CarBody->position.x >= static_cast<float>(f.GLSceneViewer1.Width) + f.CarBody->width / 2;
+}
+
+// The pause menu's item, its bar moved behind it.
+void PlacePauseBar(int index) {
+  TForm1& f = *Form1;
+  Game.PlayObject.PauseMenuIndex = index;
+  f.PauseBar->position.y = (index == 0 ? f.PausePlay : f.PauseExit)->position.y;
+  f.SoundPlay("beep");
+}
+
 }  // namespace
 
 void PlayKeyDown(int Key) {
   TForm1& f = *Form1;
   TPlayObject& p = Game.PlayObject;
   if (Game.PlayMode == _pmPause && (Key == VK_DOWN || Key == VK_UP)) {
-    p.PauseMenuIndex = Key == VK_DOWN ? (p.PauseMenuIndex + 1) % 2 : std::abs(p.PauseMenuIndex - 1);
-    f.PauseBar->position.y = (p.PauseMenuIndex == 0 ? f.PausePlay : f.PauseExit)->position.y;
-    f.SoundPlay("beep");
-  } else if (Game.PlayMode == _pmDead && p.DeathTimer == 0 && p.JumpX >= 9) {
-    // Any key, once the fall is over and the prompt is shown.
+    PlacePauseBar(Key == VK_DOWN ? (p.PauseMenuIndex + 1) % 2 : std::abs(p.PauseMenuIndex - 1));
+  } else if (CrashPromptShown()) {
     if (Game.Lifes > 0) {
       ContinueAfterCrash();
     } else if (Game.RecordsObject.isNewRecord(Game.Score)) {
@@ -91,31 +109,16 @@ void PlayKeyDown(int Key) {
 
 int PlayTarget(platform::Vec2 at) {
   const TForm1& f = *Form1;
-  const TPlayObject& p = Game.PlayObject;
-  switch (Game.PlayMode) {
-    case _pmPause:
-      if (Covers(*f.PausePlay, at)) return 0;
-      if (Covers(*f.PauseExit, at)) return 1;
-      return -1;
-    case _pmDead:
-      return p.DeathTimer == 0 && p.JumpX >= 9 ? 0 : -1;
-    case _pmWon:
-      return f.CarBody->position.x >=
-                     static_cast<float>(f.GLSceneViewer1.Width) + f.CarBody->width / 2
-                 ? 0
-                 : -1;
-    default:
-      return -1;
+  if (Game.PlayMode == _pmPause) {
+    if (Covers(*f.PausePlay, at)) return 0;
+    if (Covers(*f.PauseExit, at)) return 1;
+    return -1;
   }
+  return CrashPromptShown() || WonCarHasLeft() ? 0 : -1;
 }
 
 void PlayChoose(int target) {
-  TForm1& f = *Form1;
-  TPlayObject& p = Game.PlayObject;
-  if (Game.PlayMode != _pmPause || target == p.PauseMenuIndex) return;
-  p.PauseMenuIndex = target;
-  f.PauseBar->position.y = (target == 0 ? f.PausePlay : f.PauseExit)->position.y;
-  f.SoundPlay("beep");
+  if (Game.PlayMode == _pmPause && target != Game.PlayObject.PauseMenuIndex) PlacePauseBar(target);
 }
 
 void PlayFinger(const platform::PointerEvent& event) {
@@ -152,9 +155,7 @@ void PlayKeyPress(char16_t Key) {
     f.SoundPlay("pause");
   }
   // Any character once the car has left the screen after a won level.
-  if (Game.GameMode == _gmPlay && Game.PlayMode == _pmWon &&
-      f.CarBody->position.x >= static_cast<float>(f.GLSceneViewer1.Width) + f.CarBody->width / 2)
-    NextLevel();
+  if (Game.GameMode == _gmPlay && WonCarHasLeft()) NextLevel();
 }
 
 }  // namespace brumvik

@@ -13,7 +13,6 @@
 #include "platform/audio/wave_player.h"
 #include "platform/host.h"
 #include "platform/keys.h"
-#include "race/race.h"
 #include "screens/splash.h"
 
 namespace brumvik {
@@ -114,9 +113,13 @@ void FormKeyUp(int Key) { Route(&TScreen::KeyUp, Key, kKeyUpOrder); }
 void FormPointer(const platform::PointerEvent& event) {
   using platform::PointerEvent;
   if (JustStarted || !Form1->Active()) return;
-  if (Game.GameMode == _gmPlay) PlayFinger(event);
   const TScreen* screen = Shown();
-  if (!screen || !screen->Target) return;
+  if (!screen) return;
+  const bool finger = event.kind == PointerEvent::kFingerDown ||
+                      event.kind == PointerEvent::kFingerMove ||
+                      event.kind == PointerEvent::kFingerUp;
+  if (finger && screen->Finger) screen->Finger(event);
+  if (!screen->Target) return;
   const bool press =
       event.kind == PointerEvent::kButtonDown || event.kind == PointerEvent::kFingerDown;
   if (!press && event.kind != PointerEvent::kMove) return;

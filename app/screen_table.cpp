@@ -17,12 +17,12 @@ const TScreen kScreens[7] = {
      EnterAsk,
      nullptr,
      AskKeyDown, AskKeyPress, nullptr,
-     AskTarget, AskChoose},
+     AskTarget, AskChoose, nullptr},
     {&TForm1::SceneTalmoren, _gmTalmoren, nullptr,
      EnterTalmoren,
      [](float) { ProceedTalmoren(); },  // reads DTime itself
      nullptr, nullptr, nullptr,
-     nullptr, nullptr},
+     nullptr, nullptr, nullptr},
     {&TForm1::SceneTitle, _gmTitle, "menu",
      EnterTitle,
      [](float DelTime) {
@@ -30,12 +30,12 @@ const TScreen kScreens[7] = {
        Game.CloudObjects.ProceedClouds(DelTime);
      },
      TitleKeyDown, TitleKeyPress, TitleKeyUp,
-     TitleTarget, TitleChoose},
+     TitleTarget, TitleChoose, nullptr},
     {&TForm1::SceneSelect, _gmSelect, "select",
      EnterSelect,
      [](float DelTime) { Game.SelectObject.Proceed(DelTime); },
      SelectKeyDown, SelectKeyPress, nullptr,
-     SelectTarget, SelectChoose},
+     SelectTarget, SelectChoose, nullptr},
     {&TForm1::ScenePlay, _gmPlay, "game",
      EnterPlay,
      [](float DelTime) {
@@ -45,17 +45,17 @@ const TScreen kScreens[7] = {
        if (Game.GameMode == _gmPlay && Game.PlayMode == _pmPlay) PollRaceControls();
      },
      PlayKeyDown, PlayKeyPress, nullptr,
-     PlayTarget, PlayChoose},
+     PlayTarget, PlayChoose, PlayFinger},
     {&TForm1::SceneRecords, _gmRecords, "records",
      EnterRecords,
      nullptr,
      nullptr, RecordsKeyPress, nullptr,
-     RecordsTarget, nullptr},
+     RecordsTarget, nullptr, nullptr},
     {&TForm1::SceneEnterName, _gmEnterName, "enternameMusic",
      EnterEnterName,
      [](float DelTime) { Game.EnterNameObject.Proceed(DelTime); },
      EnterNameKeyDown, EnterNameKeyPress, EnterNameKeyUp,
-     EnterNameTarget, EnterNameChoose},
+     EnterNameTarget, EnterNameChoose, nullptr},
 };
 // clang-format on
 

@@ -9,6 +9,7 @@
 
 #include "core/form.h"
 #include "core/my_game.h"
+#include "platform/host.h"
 
 namespace brumvik {
 
@@ -28,6 +29,8 @@ struct TScreen {
   // Target, a pointer does nothing on the screen.
   int (*Target)(platform::Vec2 at);
   void (*Choose)(int target);
+  // Every finger event while the screen is shown, before the above (the race's held fingers).
+  void (*Finger)(const platform::PointerEvent& event);
 };
 
 // The table SetScene matches roots against, in its order; it must outlive the game.

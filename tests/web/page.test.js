@@ -4,108 +4,11 @@
 // (the screen it reports, a picture painted), never for a time.
 //
 //   node --test tests/web/        (tools/build-web first; tools/test runs both)
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import path from 'node:path';
-import {fileURLToPath} from 'node:url';
-import {chromium} from 'playwright-core';
-import {serve} from './server.js';
-
-const here = path.dirname(fileURLToPath(import.meta.url));
-const site = path.resolve(here, '../../build/web');
-
-// The game's screens by their number (its own order).
-const kSplash = 2, kTitle = 3, kSelect = 4, kAsk = 1, kPlay = 5, kRecords = 6, kEnterName = 7;
-
-let server, browser;
-
-before(async () => {
-  server = process.env.BRUMVIK_WEB_URL ? {url: process.env.BRUMVIK_WEB_URL, close() {}}
-                                       : await serve(site);
-  browser = await chromium.launch({
-    executablePath: process.env.BRUMVIK_CHROMIUM || '/usr/bin/chromium',
-    // WebGL in software, as on a machine without a graphics card.
-    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
-  });
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
-
-// A page of its own (its own storage), with what it says on the console kept.
-async function openPage(context) {
-  const page = await (context || await browser.newContext({viewport: {width: 1280, height: 720}}))
-      .newPage();
-  page.messages = [];
-  page.on('console', (m) => page.messages.push({type: m.type(), text: m.text()}));
-  page.on('pageerror', (e) => page.messages.push({type: 'pageerror', text: e.message}));
-  await page.goto(server.url);
-  return page;
-}
-
-const screen = (page) => page.evaluate(() => Module._brumvik_screen());
-const records = (page) => page.evaluate(() => UTF8ToString(Module._brumvik_records()));
-
-// Presses the key until the game shows the screen: a screen just opened ignores keys for a
-// moment (its key lock), as it does on the desktop.
-async function pressUntil(page, key, wanted) {
-  for (let presses = 0; await screen(page) !== wanted; ++presses) {
-    assert.ok(presses < 40, `screen ${await screen(page)} after ${presses} presses of ${key}`);
-    await page.keyboard.press(key);
-    try {
-      await page.waitForFunction((n) => Module._brumvik_screen() === n, wanted,
-                                 {polling: 50, timeout: 500});
-    } catch {
-    }
-  }
-}
-
-// Taps the point until the game shows the screen, as pressUntil does with a key.
-async function tapUntil(page, x, y, wanted) {
-  for (let taps = 0; await screen(page) !== wanted; ++taps) {
-    assert.ok(taps < 40, `screen ${await screen(page)} after ${taps} taps at ${x} ${y}`);
-    await page.touchscreen.tap(x, y);
-    try {
-      await page.waitForFunction((n) => Module._brumvik_screen() === n, wanted,
-                                 {polling: 50, timeout: 500});
-    } catch {
-    }
-  }
-}
-
-async function waitForScreen(page, wanted) {
-  await page.waitForFunction((n) => window.Module && Module.calledRun &&
-                                    Module._brumvik_screen() === n, wanted,
-                             {polling: 50, timeout: 60000});
-}
-
-// The share of pixels of the page's picture that are not black.
-async function litShare(page) {
-  const shot = await page.screenshot({type: 'png'});
-  return page.evaluate(async (base64) => {
-    const image = new Image();
-    image.src = 'data:image/png;base64,' + base64;
-    await image.decode();
-    const canvas = new OffscreenCanvas(image.width, image.height);
-    const context = canvas.getContext('2d');
-    context.drawImage(image, 0, 0);
-    const data = context.getImageData(0, 0, image.width, image.height).data;
-    let lit = 0;
-    for (let i = 0; i < data.length; i += 4) lit += data[i] + data[i + 1] + data[i + 2] > 30;
-    return lit / (data.length / 4);
-  }, shot.toString('base64'));
-}
-
-// What the page gives the game, counted in its own painted frames rather than in time.
-const frames = (page, count) => page.evaluate((n) => new Promise((resolve) => {
-  let seen = 0;
-  const next = () => ++seen >= n ? resolve() : requestAnimationFrame(next);
-  requestAnimationFrame(next);
-}), count);
-
-const errors = (page) => page.messages.filter((m) => m.type === 'error' || m.type === 'pageerror');
+import {browser, errors, frames, kAsk, kEnterName, kPlay, kRecords, kSelect, kSplash, kTitle,
+        litShare, openPage, pressUntil, records, screen, tapUntil, waitForScreen} from
+    './game-page.js';
 
 test('the page holds the game behind its splash picture until a gesture, then it plays',
      async () => {

@@ -14,7 +14,8 @@ namespace {
 
 // The thumb buttons in the lower corners, as big as fits beside the car at its nearer home (a
 // fifth of the way in, where it comes back after a crash), or else below it; the pause button
-// in the top-right corner under the life icons. The car is placed; the life icons are laid out.
+// in the top-right corner under the life icons, no bigger. The car is placed; the life icons are
+// laid out.
 void LayOutTouchControls() {
   TForm1& f = *Form1;
   const auto [W, H, D] = LayoutNow();
@@ -31,7 +32,7 @@ void LayOutTouchControls() {
   SizeLike(faster, brake);
   brake.position = {real(margin + size / 2), real(H - margin - size / 2)};
   faster.position = {real(W - margin - size / 2), brake.position.y};
-  SizeByWidth(pause, H * 0.12, 1.0);
+  SizeByWidth(pause, std::min(H * 0.12, size), 1.0);
   const platform::Sprite& life1 = *f.LifeIcon(1);
   pause.position = {real(W - margin) - pause.width / 2,
                     life1.position.y + life1.height / 2 + real(margin) + pause.height / 2};

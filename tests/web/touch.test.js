@@ -1,14 +1,14 @@
 // The race on a phone held sideways, by touch alone: no key is pressed anywhere in this file.
 // Chromium's own touch events (through the DevTools protocol, for several fingers at once) reach
 // the game as they reach it from a phone. The frame is laid out at 844 x 390: "faster" at
-// (793, 339), the pause button at (813, 70), the pause menu's "Играть" at
-// (422, 198), the alphabet's Т (292, 291), у (335, 291), к (335, 254) and "Всё" (587, 328).
+// (793, 339), the pause button at (813, 70), the pause menu's "Играть" at (422, 198), the
+// alphabet's Т (292, 291), у (335, 291), к (335, 254) and "Всё" (587, 328).
 //
 //   node --test tests/web/touch.test.js        (tools/build-web first)
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {browser, errors, kEnterName, kPlay, kRecords, kSelect, kAsk, kTitle, openPage, records,
-        screen, tapUntil, waitForScreen} from './game-page.js';
+import {errors, kEnterName, kRecords, phoneIntoARace, records, screen, tapUntil} from
+    './game-page.js';
 
 const kFaster = {x: 793, y: 339}, kPause = {x: 813, y: 70}, kGoOn = {x: 422, y: 198},
       kRoad = {x: 422, y: 200};
@@ -32,18 +32,8 @@ const touch = (cdp, type, points) => cdp.send(
     'Input.dispatchTouchEvent',
     {type, touchPoints: points.map((p) => ({...p, radiusX: 5, radiusY: 5}))});
 
-// Into a race with rocks or without ("с камнями" at (422, 179), "без камней" at (422, 254)).
 async function intoARace(withRocks) {
-  const context = await browser.newContext({viewport: {width: 844, height: 390},
-                                            hasTouch: true, isMobile: true,
-                                            deviceScaleFactor: 1});
-  const page = await openPage(context);
-  await page.waitForLoadState('load');
-  await page.touchscreen.tap(422, 195);  // the gesture: starts the game
-  await waitForScreen(page, kTitle);
-  await tapUntil(page, 422, 181, kSelect);
-  await tapUntil(page, 593, 230, kAsk);
-  await tapUntil(page, 422, withRocks ? 179 : 254, kPlay);
+  const {context, page} = await phoneIntoARace({withRocks});
   await waitForState(page, 'Game.PlayMode', '_pmPlay');
   assert.equal(await state(page, 'Game.TouchSeen'), '1');
   return {context, page, cdp: await context.newCDPSession(page)};

@@ -118,6 +118,7 @@ void FormPointer(const platform::PointerEvent& event) {
   const bool finger = event.kind == PointerEvent::kFingerDown ||
                       event.kind == PointerEvent::kFingerMove ||
                       event.kind == PointerEvent::kFingerUp;
+  if (finger) Game.TouchSeen = true;
   if (finger && screen->Finger) screen->Finger(event);
   if (!screen->Target) return;
   const bool press =

@@ -13,6 +13,7 @@
 #include "app/application.h"
 #include "app/command_line.h"
 #include "app/headless_game.h"
+#include "app/printable.h"
 #include "app/recorder.h"
 #include "app/replay_player.h"
 #include "core/form.h"
@@ -104,8 +105,8 @@ int Main(int argc, char** argv) {
 }  // namespace brumvik
 
 #ifdef __EMSCRIPTEN__
-// For the page and its tests: the screen shown, as its number among the game's screens, and the
-// table of records the game holds, a "NAME=SCORE" line per place.
+// For the page and its tests: the screen shown, as its number among the game's screens, the
+// table of records the game holds, a "NAME=SCORE" line per place, and any field of the state.
 extern "C" EMSCRIPTEN_KEEPALIVE int brumvik_screen() { return brumvik::Game.GameMode; }
 extern "C" EMSCRIPTEN_KEEPALIVE const char* brumvik_records() {
   static std::string lines;
@@ -113,6 +114,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* brumvik_records() {
   for (const brumvik::TRecordItem& record : brumvik::Game.RecordsObject.RecordsTable)
     lines += record.Name + "=" + std::to_string(record.Score) + "\n";
   return lines.c_str();
+}
+// A field of the game state or a shared global as a scripted run prints it
+// ("Game.PlayMode=_pmPlay"), or an empty line for a name the game does not know.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* brumvik_state(const char* name) {
+  static std::string line;
+  line = brumvik::printable::PrintState(name).value_or("");
+  return line.c_str();
 }
 #endif
 

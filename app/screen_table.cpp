@@ -43,6 +43,7 @@ const TScreen kScreens[7] = {
        Game.PlayObject.ProceedAllMoving(DelTime);
        // After the step, so a crash or finish in this frame already stops them.
        if (Game.GameMode == _gmPlay && Game.PlayMode == _pmPlay) PollRaceControls();
+       if (Game.GameMode == _gmPlay) ShowTouchControls();
      },
      PlayKeyDown, PlayKeyPress, nullptr,
      PlayTarget, PlayChoose, PlayFinger},

@@ -31,6 +31,7 @@ namespace brumvik {
   X(Distance) X(DistCar) X(AnyKey) X(LevelPassed)                                              \
   X(Coll1) X(Coll2) X(Coll3) X(Coll4) X(Coll5) X(Coll6) X(Coll41) X(Coll51) X(Coll61)          \
   X(PauseTitle) X(PauseBar) X(PausePlay) X(PauseExit)                                          \
+  X(TouchBrake) X(TouchFaster) X(TouchPause)                                                   \
   X(RecordsTitle)                                                                              \
   X(LetterSel) X(Alphabet) X(NewRecord)                                                        \
   X(ChooseAsk) X(AskBar) X(AskWR) X(AskWOR)
@@ -51,7 +52,7 @@ namespace brumvik {
   X(texHouse5) X(texHouse6) X(texHouse7) X(texHouse8)                                          \
   X(texFlower1) X(texFlower2) X(texMan) X(texDerevo)                                           \
   X(texBonus1) X(texBonus2) X(texBonus3) X(plus50)                                             \
-  X(texOY) X(texTheEnd)
+  X(texOY) X(texTheEnd) X(texOYTouch) X(texGuide) X(texGuideTouch)
 // clang-format on
 
 }  // namespace brumvik

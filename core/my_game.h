@@ -55,7 +55,10 @@ enum TMyPlayMode : uint8_t {
   X(TPlayObject, PlayObject, {})                                     \
   X(TEnterNameObject, EnterNameObject, {})                           \
   X(TCloudObjects, CloudObjects, {})                                 \
-  X(TAsk, Ask, {})
+  X(TAsk, Ask, {})                                                   \
+  /* a finger has touched the screen in this run: the race shows its touch buttons and the */ \
+  /* pictures that name keys show their touch versions; a run never forgets it */             \
+  X(bool, TouchSeen, false)
 // clang-format on
 
 struct TMyGame {

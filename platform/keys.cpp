@@ -139,7 +139,7 @@ constexpr Key kKeys[] = {
     {nullptr, 0xB6, SDL_SCANCODE_APP1},
     {nullptr, 0xB7, SDL_SCANCODE_CALCULATOR},
     {nullptr, 0xB7, SDL_SCANCODE_APP2},
-    {nullptr, 0xA6, SDL_SCANCODE_AC_BACK},
+    {nullptr, 0x1B, SDL_SCANCODE_AC_BACK},  // a phone's back gesture goes back as Esc does
     {nullptr, 0xA7, SDL_SCANCODE_AC_FORWARD},
     {nullptr, 0xA8, SDL_SCANCODE_AC_REFRESH},
     {nullptr, 0xA9, SDL_SCANCODE_AC_STOP},

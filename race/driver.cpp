@@ -1,6 +1,6 @@
 // The race driver: what a race does each frame in each of its states, the crash from the hit
-// to the prompt, and the held controls (the keys and mouse buttons held down at the moment of
-// each frame, not their events).
+// to the prompt, and the held controls (the keys, mouse buttons and fingers held down at the
+// moment of each frame, not their events).
 #include <cmath>
 
 #include "core/constants.h"
@@ -61,7 +61,8 @@ void ShowPrompt() {
   const float H = static_cast<float>(f.GLSceneViewer1.Height);
   prompt.position = {W / 2, H / 2};
   const bool lives_left = Game.Lifes > 0;
-  prompt.material = lives_left ? f.texOY : f.texTheEnd;
+  // Touch players are told to touch the screen instead of pressing a key.
+  prompt.material = lives_left ? (Game.TouchSeen ? f.texOYTouch : f.texOY) : f.texTheEnd;
   prompt.height = lives_left ? H / 3 : H / 5;
   prompt.width = prompt.height * (lives_left ? 2 : 4);
   prompt.visible = true;
@@ -159,7 +160,9 @@ void PollRaceControls() {
   };
   const bool jump_held = Window.IsKeyDown(VK_SPACE) || Window.IsKeyDown(VK_UP) ||
                          Window.IsKeyDown(VK_LBUTTON) || p.JumpFingers != 0;
-  const bool forward_held = Window.IsKeyDown(VK_RIGHT) || Window.IsKeyDown(VK_RBUTTON);
+  const bool forward_held =
+      Window.IsKeyDown(VK_RIGHT) || Window.IsKeyDown(VK_RBUTTON) || p.FasterFingers != 0;
+  const bool brake_held = Window.IsKeyDown(VK_LEFT) || p.BrakeFingers != 0;
 
   if (!p.inJump && jump_held) {
     p.Jump();
@@ -179,7 +182,7 @@ void PollRaceControls() {
     if (X <= OX) X = OX;
     apply_speed();
   }
-  if (Window.IsKeyDown(VK_LEFT) && X > OX) {
+  if (brake_held && X > OX) {
     X -= 1.4f * FORWARDSPEED * DTime;
     if (X <= OX) X = OX;
     apply_speed();

@@ -1,4 +1,4 @@
-// The heads-up display's text lines: the score and the level.
+// The heads-up display: the score and level lines, and the touch buttons.
 #include <charconv>
 
 #include "core/form.h"
@@ -14,5 +14,14 @@ void SetDecimal(std::string& text, int value) {
 }
 
 void ShowScore() { SetDecimal(Form1->HudScore->text, Game.Score); }
+
+void ShowTouchControls() {
+  TForm1& f = *Form1;
+  const bool driving = Game.PlayMode == _pmPlay;
+  const bool thumbs = Game.TouchSeen && (driving || Game.PlayMode == _pmAppear);
+  f.TouchFaster->visible = thumbs;
+  f.TouchBrake->visible = thumbs;
+  f.TouchPause->visible = Game.TouchSeen && driving;
+}
 
 }  // namespace brumvik

@@ -18,7 +18,10 @@ void PlayKeyPress(char16_t Key);
 // level, once the car has left).
 int PlayTarget(platform::Vec2 at);
 void PlayChoose(int target);
-// A finger put down while driving holds the jump until it goes up, as the jump key does.
+// Once a touch was seen, a finger on the thumb button "faster" or "brake" holds it as Right or
+// Left does, for as long as it stays on the button; one put down on the pause button pauses as
+// Esc does. Any other finger put down while driving holds the jump until it goes up, as the
+// jump key does.
 void PlayFinger(const platform::PointerEvent& event);
 // The held race controls, once a frame while driving: jump, forward, drift back, brake
 // (driver.cpp).
@@ -35,5 +38,8 @@ void RemoveAllBonuses();
 void SetDecimal(std::string& text, int value);
 // Writes Game.Score into the score line.
 void ShowScore();
+// Once a touch was seen: the thumb buttons while driving or driving in, the pause button while
+// driving; hidden otherwise.
+void ShowTouchControls();
 
 }  // namespace brumvik

@@ -1,5 +1,6 @@
 // The race's keys: the pause and its menu, the key that ends a crash (the same level again,
-// the name entry or the title), and the key that starts the next level.
+// the name entry or the title), and the key that starts the next level; and the race's fingers:
+// the touch buttons and the jump.
 #include <cstdlib>
 
 #include "core/constants.h"
@@ -78,6 +79,13 @@ bool WonCarHasLeft() {
          f.CarBody->position.x >= static_cast<float>(f.GLSceneViewer1.Width) + f.CarBody->width / 2;
 }
 
+// Driving stops for the pause menu: Esc, the back gesture, or the pause button.
+void PauseDriving() {
+  Game.PlayObject.Pause(true);
+  Form1->MusicStop("game");
+  Form1->SoundPlay("pause");
+}
+
 // The pause menu's item, its bar moved behind it.
 void PlacePauseBar(int index) {
   TForm1& f = *Form1;
@@ -123,10 +131,42 @@ void PlayChoose(int target) {
 
 void PlayFinger(const platform::PointerEvent& event) {
   using platform::PointerEvent;
-  int& fingers = Game.PlayObject.JumpFingers;
+  const TForm1& f = *Form1;
+  TPlayObject& p = Game.PlayObject;
+  // The first touch shows the buttons at once, so it already lands on them.
+  ShowTouchControls();
   const int bit = 1 << event.finger;
-  if (event.kind == PointerEvent::kFingerDown && Game.PlayMode == _pmPlay) fingers |= bit;
-  if (event.kind == PointerEvent::kFingerUp) fingers &= ~bit;
+  const platform::Vec2 at{static_cast<float>(event.x), static_cast<float>(event.y)};
+  // A finger holds the button it is on; one that slides off lets go of it and jumps in none.
+  const auto hold_button_under = [&] {
+    if (Covers(*f.TouchFaster, at)) p.FasterFingers |= bit;
+    if (Covers(*f.TouchBrake, at)) p.BrakeFingers |= bit;
+  };
+  switch (event.kind) {
+    case PointerEvent::kFingerDown:
+      if (Covers(*f.TouchPause, at)) {
+        PauseDriving();
+        ShowTouchControls();
+      } else if (Covers(*f.TouchFaster, at) || Covers(*f.TouchBrake, at)) {
+        hold_button_under();
+      } else if (Game.PlayMode == _pmPlay) {
+        p.JumpFingers |= bit;
+      }
+      break;
+    case PointerEvent::kFingerMove:
+      if (((p.FasterFingers | p.BrakeFingers) & bit) == 0) break;
+      p.FasterFingers &= ~bit;
+      p.BrakeFingers &= ~bit;
+      hold_button_under();
+      break;
+    case PointerEvent::kFingerUp:
+      p.JumpFingers &= ~bit;
+      p.FasterFingers &= ~bit;
+      p.BrakeFingers &= ~bit;
+      break;
+    default:
+      break;
+  }
 }
 
 void PlayKeyPress(char16_t Key) {
@@ -135,9 +175,7 @@ void PlayKeyPress(char16_t Key) {
   const bool esc = Key == 0x1B, choose = Key == u'\r' || Key == u' ';
   // Esc pauses while driving and resumes while paused.
   if (Game.PlayMode == _pmPlay && esc) {
-    p.Pause(true);
-    f.MusicStop("game");
-    f.SoundPlay("pause");
+    PauseDriving();
   } else if (Game.PlayMode == _pmPause && esc) {
     p.Pause(false);
     f.MusicPlay("game");

@@ -1,5 +1,7 @@
 // Entering the race: a new game of three lives at level 1, the race screen laid out from the
 // viewport size, the car just beyond the left edge, ready to drive in.
+#include <algorithm>
+
 #include "core/constants.h"
 #include "core/form.h"
 #include "core/layout.h"
@@ -8,12 +10,45 @@
 
 namespace brumvik {
 
+namespace {
+
+// The thumb buttons in the lower corners, as big as fits beside the car at its nearer home (a
+// fifth of the way in, where it comes back after a crash), or else below it; the pause button
+// in the top-right corner under the life icons, no bigger. The car is placed; the life icons are
+// laid out.
+void LayOutTouchControls() {
+  TForm1& f = *Form1;
+  const auto [W, H, D] = LayoutNow();
+  const platform::Sprite &car = *f.CarBody, &rear = *f.RearWheel, &front = *f.ForwWheel;
+  const double margin = H / 50.0;
+  const double car_left = W / 5.0 - car.width / 2.0;
+  const double car_bottom =
+      std::max({car.position.y + car.height / 2.0, rear.position.y + rear.height / 2.0,
+                front.position.y + front.height / 2.0});
+  const double beside = car_left - 2 * margin, below = H - car_bottom - 2 * margin;
+  const double size = std::clamp(std::max(beside, below), 0.0, H * 0.22);
+  platform::Sprite &brake = *f.TouchBrake, &faster = *f.TouchFaster, &pause = *f.TouchPause;
+  SizeByWidth(brake, size, 1.0);
+  SizeLike(faster, brake);
+  brake.position = {real(margin + size / 2), real(H - margin - size / 2)};
+  faster.position = {real(W - margin - size / 2), brake.position.y};
+  SizeByWidth(pause, std::min(H * 0.12, size), 1.0);
+  const platform::Sprite& life1 = *f.LifeIcon(1);
+  pause.position = {real(W - margin) - pause.width / 2,
+                    life1.position.y + life1.height / 2 + real(margin) + pause.height / 2};
+}
+
+}  // namespace
+
 void EnterPlay() {
   TForm1& f = *Form1;
   const auto [W, H, D] = LayoutNow();
   TPlayObject& p = Game.PlayObject;
   const int car = Game.SelectObject.SelectIndex;
-  p.JumpFingers = 0;  // a finger left on the screen when a race ended jumps in none after it
+  // A finger left on the screen when a race ended holds nothing in the next one.
+  p.JumpFingers = 0;
+  p.FasterFingers = 0;
+  p.BrakeFingers = 0;
 
   f.PauseDummy->visible = false;
   f.SceneClouds->visible = true;
@@ -86,6 +121,9 @@ void EnterPlay() {
   SetDecimal(f.LevelNum->text, Game.Level);
   f.LevelNum->position = {real(W / 2.0), f.HudScore->position.y};
   p.BonusesCollected = 0;
+
+  LayOutTouchControls();
+  ShowTouchControls();
 }
 
 }  // namespace brumvik

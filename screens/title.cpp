@@ -10,8 +10,18 @@
 
 namespace brumvik {
 
+namespace {
+
+// The controls card shows the keys, or the touch buttons once a finger has touched the screen.
+void ShowGuide() {
+  Form1->Guide->material = Game.TouchSeen ? Form1->texGuideTouch : Form1->texGuide;
+}
+
+}  // namespace
+
 void TTitleObject::Proceed(float DelTime) {
   PulseTitle(DelTime);
+  ShowGuide();
   RunDownKeyLock(KeyPressed, KeyTimer, DelTime);
 }
 
@@ -72,6 +82,7 @@ void EnterTitle() {
   guide.position = {real((house1.position.x + flower.position.x) / 2.0 + D / 5),
                     real(H / 10.0 * 8.8)};
   SizeLike(start, guide);
+  ShowGuide();
   start.position = {real((house2.position.x + flower.position.x) / 2.0 - D / 5), guide.position.y};
   f.Version->position = {real(W), real(H)};
 }

@@ -54,7 +54,9 @@ using TCarCircles = TCollisionCircle[3];
   X(float, DeadMusicTimer, 0)       /* from the prompt to the music after a crash, seconds */ \
   X(TBonusCloud, BonusCloud, {})                                                                \
   X(int, BonusesCollected, 0)       /* towards the extra life of every hundredth */          \
-  X(int, JumpFingers, 0)            /* fingers put down while driving, a bit each: they jump */
+  X(int, JumpFingers, 0)            /* fingers put down while driving, a bit each: they jump */ \
+  X(int, FasterFingers, 0)          /* fingers on the touch button "faster", a bit each */     \
+  X(int, BrakeFingers, 0)           /* fingers on the touch button "brake", a bit each */
 // clang-format on
 
 struct TPlayObject {

@@ -17,6 +17,7 @@ TEST(Keys, ScancodesBecomeVirtualKeys) {
       {SDL_SCANCODE_RIGHT, false, 0x27},
       {SDL_SCANCODE_DOWN, true, 0x28},
       {SDL_SCANCODE_ESCAPE, true, 0x1B},
+      {SDL_SCANCODE_AC_BACK, true, 0x1B},  // a phone's back gesture
       {SDL_SCANCODE_SPACE, true, 0x20},
       {SDL_SCANCODE_RETURN, true, 0x0D},
       {SDL_SCANCODE_KP_ENTER, true, 0x0D},

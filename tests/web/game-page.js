@@ -43,6 +43,23 @@ export async function openPage(context) {
   return page;
 }
 
+// A phone held sideways, touch only: a page laid out at 844 x 390, started by a tap (the
+// gesture) and taken into a race by taps on "Играть" (422, 181), the orange car (593, 230) and
+// "с камнями" (422, 179) or "без камней" (422, 254). Its context goes with it: close that.
+export async function phoneIntoARace({withRocks = true} = {}) {
+  const context = await browser.newContext({viewport: {width: 844, height: 390},
+                                            hasTouch: true, isMobile: true,
+                                            deviceScaleFactor: 1});
+  const page = await openPage(context);
+  await page.waitForLoadState('load');
+  await page.touchscreen.tap(422, 195);
+  await waitForScreen(page, kTitle);
+  await tapUntil(page, 422, 181, kSelect);
+  await tapUntil(page, 593, 230, kAsk);
+  await tapUntil(page, 422, withRocks ? 179 : 254, kPlay);
+  return {context, page};
+}
+
 export const screen = (page) => page.evaluate(() => Module._brumvik_screen());
 export const records = (page) => page.evaluate(() => UTF8ToString(Module._brumvik_records()));
 

@@ -7,7 +7,7 @@
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {browser, errors, frames, kAsk, kEnterName, kPlay, kRecords, kSelect, kSplash, kTitle,
-        litShare, openPage, pressUntil, records, screen, tapUntil, waitForScreen} from
+        litShare, openPage, phoneIntoARace, pressUntil, records, screen, waitForScreen} from
     './game-page.js';
 
 test('the page holds the game behind its splash picture until a gesture, then it plays',
@@ -76,20 +76,10 @@ test('keys take the game from the title to a race, and the page does not scroll'
   await page.context().close();
 });
 
-// A phone held sideways, touch only. The frame is laid out at 844 x 390: "Играть" at
-// (422, 181), the orange car at (593, 230), "с камнями" at (422, 179).
+// A phone held sideways, touch only.
 test('on a phone, taps take the game from the waiting screen through the menus into a race',
      async () => {
-  const context = await browser.newContext({viewport: {width: 844, height: 390},
-                                            hasTouch: true, isMobile: true,
-                                            deviceScaleFactor: 1});
-  const page = await openPage(context);
-  await page.waitForLoadState('load');
-  await page.touchscreen.tap(422, 195);  // the gesture: starts the game
-  await waitForScreen(page, kTitle);
-  await tapUntil(page, 422, 181, kSelect);
-  await tapUntil(page, 593, 230, kAsk);
-  await tapUntil(page, 422, 179, kPlay);
+  const {context, page} = await phoneIntoARace();
   assert.deepEqual(await page.evaluate(() => [scrollX, scrollY]), [0, 0]);
   assert.deepEqual(errors(page), []);
   await context.close();

@@ -7,7 +7,7 @@
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {browser, errors, frames, kAsk, kEnterName, kPlay, kRecords, kSelect, kSplash, kTitle,
-        litShare, openPage, pressUntil, records, screen, tapUntil, waitForScreen} from
+        litShare, openPage, phone, pressUntil, records, screen, tapIntoRace, waitForScreen} from
     './game-page.js';
 
 test('the page holds the game behind its splash picture until a gesture, then it plays',
@@ -15,7 +15,7 @@ test('the page holds the game behind its splash picture until a gesture, then it
   const page = await openPage();
   await page.waitForLoadState('load');
   assert.ok(await page.isVisible('#waiting'), 'the splash picture and its line');
-  assert.equal(await page.textContent('#waiting p'), 'click or press a key');
+  assert.equal(await page.textContent('#waiting p'), 'Нажмите клавишу или щёлкните');
   // The game starts behind it as soon as its files are in, and goes no further than its first
   // screen while held.
   await waitForScreen(page, kSplash);
@@ -76,20 +76,12 @@ test('keys take the game from the title to a race, and the page does not scroll'
   await page.context().close();
 });
 
-// A phone held sideways, touch only. The frame is laid out at 844 x 390: "Играть" at
-// (422, 181), the orange car at (593, 230), "с камнями" at (422, 179).
+// A phone held sideways, touch only (more of the phone in phone.test.js).
 test('on a phone, taps take the game from the waiting screen through the menus into a race',
      async () => {
-  const context = await browser.newContext({viewport: {width: 844, height: 390},
-                                            hasTouch: true, isMobile: true,
-                                            deviceScaleFactor: 1});
+  const context = await phone();
   const page = await openPage(context);
-  await page.waitForLoadState('load');
-  await page.touchscreen.tap(422, 195);  // the gesture: starts the game
-  await waitForScreen(page, kTitle);
-  await tapUntil(page, 422, 181, kSelect);
-  await tapUntil(page, 593, 230, kAsk);
-  await tapUntil(page, 422, 179, kPlay);
+  await tapIntoRace(page);
   assert.deepEqual(await page.evaluate(() => [scrollX, scrollY]), [0, 0]);
   assert.deepEqual(errors(page), []);
   await context.close();

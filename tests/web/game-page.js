@@ -34,9 +34,8 @@ after(async () => {
 
 // A page of its own (its own storage), with what it says on the console kept.
 export async function openPage(context) {
-  const page = watch(await (context || await browser.newContext({viewport: {width: 1280,
-                                                                         height: 720}}))
-                         .newPage());
+  context ||= await browser.newContext({viewport: {width: 1280, height: 720}});
+  const page = watch(await context.newPage());
   await page.goto(server.url);
   return page;
 }

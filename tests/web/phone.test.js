@@ -203,7 +203,9 @@ test('the sound starts at the first touch', async () => {
 });
 
 // The service worker is in charge once installed: every file of the build is kept. Returns the
-// build's cache and what it holds.
+// build's cache and what it holds. (A worker that fails to install would leave the test waiting:
+// the tests of the worker have a time limit.)
+const kWorkerLimit = {timeout: 180000};
 async function kept(page) {
   return page.evaluate(async () => {
     const registration = await navigator.serviceWorker.ready;
@@ -246,7 +248,8 @@ test('installable: a manifest the browser accepts, sideways and fullscreen', asy
   await context.close();
 });
 
-test('once visited, the game plays offline, the race\'s music and all', async () => {
+test('once visited, the game plays offline, the race\'s music and all', kWorkerLimit,
+     async () => {
   const context = await phone();
   const page = await openPage(context);
   const {names, files} = await kept(page);
@@ -272,7 +275,7 @@ test('once visited, the game plays offline, the race\'s music and all', async ()
 
 // A copy of the site stands for the server: visited, then given a new build (a changed page,
 // listed again as tools/build-web lists it), then visited again, twice over.
-test('a new build replaces the old one whole at the next visit', async () => {
+test('a new build replaces the old one whole at the next visit', kWorkerLimit, async () => {
   const copy = await fs.mkdtemp(path.join(os.tmpdir(), 'brumvik-site-'));
   const copied = await serve(copy);
   try {
@@ -285,9 +288,9 @@ test('a new build replaces the old one whole at the next visit', async () => {
              execFileSync(path.join(root, 'tools/web/offline-files'), [copy]).toString().trim();
     };
     const context = await phone();
-    const visit = async () => {
+    const visit = async (waitUntil = 'load') => {
       const page = watch(await context.newPage());
-      await page.goto(copied.url);
+      await page.goto(copied.url, {waitUntil});
       return page;
     };
     const mark = (page) => page.evaluate(() => document.querySelector('meta[name=build]')?.content);
@@ -310,7 +313,7 @@ test('a new build replaces the old one whole at the next visit', async () => {
 
     // Found while the game is played, the new build waits: the page goes on with its own files.
     const c = await build('C');
-    page = await visit();
+    page = await visit('domcontentloaded');  // the player taps as soon as the page is there
     await page.touchscreen.tap(422, 195);
     await page.evaluate(async () => {
       const registration = await navigator.serviceWorker.getRegistration();

@@ -31,6 +31,25 @@ constexpr Uint32 kPointerRestMs = 2000;  // a still mouse hides its pointer in f
 constexpr double kLoadingSliceSeconds = 0.012;
 constexpr double kPlayingSliceSeconds = 0.004;
 
+#ifdef __EMSCRIPTEN__
+// In the page the canvas draws in the screen's own pixels (a phone has 2 or 3 to a CSS pixel), so
+// the frame is sharp; the window's size, which the frame is laid out for, stays in CSS pixels.
+constexpr Uint32 kPixelFlags = SDL_WINDOW_ALLOW_HIGHDPI;
+#else
+constexpr Uint32 kPixelFlags = 0;
+#endif
+
+// The size the frame is laid out for: the window's drawing pixels, in the page its CSS pixels.
+void LayoutSize(SDL_Window* window, SDL_Renderer* renderer, int* w, int* h) {
+#ifdef __EMSCRIPTEN__
+  (void)renderer;
+  SDL_GetWindowSize(window, w, h);
+#else
+  (void)window;
+  SDL_GetRendererOutputSize(renderer, w, h);
+#endif
+}
+
 }  // namespace
 
 #ifdef __EMSCRIPTEN__
@@ -84,8 +103,9 @@ Status SdlWindow::Create(Assets& assets) {
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   const auto& w = assets.description.window;
-  window_ = SDL_CreateWindow(w.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             w.width, w.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+  window_ =
+      SDL_CreateWindow(w.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w.width,
+                       w.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | kPixelFlags);
   if (!window_) {
     return Status::Error(std::string("cannot open a window: ") + SDL_GetError());
   }
@@ -205,13 +225,13 @@ void SdlWindow::SizeAsMaximized() {
 
 int SdlWindow::ClientWidth() const {
   int w = 0, h = 0;
-  SDL_GetRendererOutputSize(sdl_renderer_, &w, &h);
+  LayoutSize(window_, sdl_renderer_, &w, &h);
   return w;
 }
 
 int SdlWindow::ClientHeight() const {
   int w = 0, h = 0;
-  SDL_GetRendererOutputSize(sdl_renderer_, &w, &h);
+  LayoutSize(window_, sdl_renderer_, &w, &h);
   return h;
 }
 
@@ -383,7 +403,7 @@ void SdlWindow::Touch(HostClient& client, const SDL_TouchFingerEvent& touch, uin
   // Once the frame's size is on the renderer, SDL gives the touch's place as a fraction of the
   // frame (a touch on a bar beside it at the frame's edge); before, of the window.
   int w = client.ViewWidth(), h = client.ViewHeight();
-  if (w <= 0 || h <= 0) SDL_GetRendererOutputSize(sdl_renderer_, &w, &h);
+  if (w <= 0 || h <= 0) LayoutSize(window_, sdl_renderer_, &w, &h);
   // The pixel the point lies in; a thousandth keeps a float's rounding from moving a point on a
   // pixel's edge into the pixel before.
   const auto pixel = [](float fraction, int size) {

@@ -9,7 +9,7 @@ import {chromium} from 'playwright-core';
 import {serve} from './server.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const site = path.resolve(here, '../../build/web');
+export const site = path.resolve(here, '../../build/web');
 
 // The game's screens by their number (its own order).
 export const kSplash = 2, kTitle = 3, kSelect = 4, kAsk = 1, kPlay = 5, kRecords = 6,
@@ -34,29 +34,26 @@ after(async () => {
 
 // A page of its own (its own storage), with what it says on the console kept.
 export async function openPage(context) {
-  const page = await (context || await browser.newContext({viewport: {width: 1280, height: 720}}))
-      .newPage();
-  page.messages = [];
-  page.on('console', (m) => page.messages.push({type: m.type(), text: m.text()}));
-  page.on('pageerror', (e) => page.messages.push({type: 'pageerror', text: e.message}));
+  context ||= await browser.newContext({viewport: {width: 1280, height: 720}});
+  const page = watch(await context.newPage());
   await page.goto(server.url);
   return page;
 }
 
-// A phone held sideways, touch only: a page laid out at 844 x 390, started by a tap (the
-// gesture) and taken into a race by taps on "Играть" (422, 181), the orange car (593, 230) and
-// "с камнями" (422, 179) or "без камней" (422, 254). Its context goes with it: close that.
+// Keeps what the page says on the console.
+export function watch(page) {
+  page.messages = [];
+  page.on('console', (m) => page.messages.push({type: m.type(), text: m.text()}));
+  page.on('pageerror', (e) => page.messages.push({type: 'pageerror', text: e.message}));
+  return page;
+}
+
+// A phone held sideways (phone()), its page taken into a race (tapIntoRace). Its context goes
+// with it: close that.
 export async function phoneIntoARace({withRocks = true} = {}) {
-  const context = await browser.newContext({viewport: {width: 844, height: 390},
-                                            hasTouch: true, isMobile: true,
-                                            deviceScaleFactor: 1});
+  const context = await phone();
   const page = await openPage(context);
-  await page.waitForLoadState('load');
-  await page.touchscreen.tap(422, 195);
-  await waitForScreen(page, kTitle);
-  await tapUntil(page, 422, 181, kSelect);
-  await tapUntil(page, 593, 230, kAsk);
-  await tapUntil(page, 422, withRocks ? 179 : 254, kPlay);
+  await tapIntoRace(page, {withRocks});
   return {context, page};
 }
 
@@ -77,6 +74,11 @@ export async function pressUntil(page, key, wanted) {
   }
 }
 
+// A phone, touch only: sideways at 844 x 390 unless told otherwise.
+export const phone = ({width = 844, height = 390, deviceScaleFactor = 1} = {}) =>
+    browser.newContext({viewport: {width, height}, hasTouch: true, isMobile: true,
+                        deviceScaleFactor});
+
 // Taps the point until the game shows the screen, as pressUntil does with a key.
 export async function tapUntil(page, x, y, wanted) {
   for (let taps = 0; await screen(page) !== wanted; ++taps) {
@@ -90,15 +92,27 @@ export async function tapUntil(page, x, y, wanted) {
   }
 }
 
+// From the waiting screen through the menus into a race, by taps on a phone held sideways at
+// 844 x 390, where the frame lays out "Играть" at (422, 181), the orange car at (593, 230),
+// "с камнями" at (422, 179) and "без камней" at (422, 254).
+export async function tapIntoRace(page, {withRocks = true} = {}) {
+  await page.waitForLoadState('load');
+  await page.touchscreen.tap(422, 195);  // the gesture: starts the game
+  await waitForScreen(page, kTitle);
+  await tapUntil(page, 422, 181, kSelect);
+  await tapUntil(page, 593, 230, kAsk);
+  await tapUntil(page, 422, withRocks ? 179 : 254, kPlay);
+}
+
 export async function waitForScreen(page, wanted) {
   await page.waitForFunction((n) => window.Module && Module.calledRun &&
                                     Module._brumvik_screen() === n, wanted,
                              {polling: 50, timeout: 60000});
 }
 
-// The share of pixels of the page's picture that are not black.
-export async function litShare(page) {
-  const shot = await page.screenshot({type: 'png'});
+// The share of pixels of the page's picture (or of a part of it) that are not black.
+export async function litShare(page, clip) {
+  const shot = await page.screenshot({type: 'png', clip});
   return page.evaluate(async (base64) => {
     const image = new Image();
     image.src = 'data:image/png;base64,' + base64;

@@ -15,7 +15,7 @@ test('the page holds the game behind its splash picture until a gesture, then it
   const page = await openPage();
   await page.waitForLoadState('load');
   assert.ok(await page.isVisible('#waiting'), 'the splash picture and its line');
-  assert.equal(await page.textContent('#waiting p'), 'click or press a key');
+  assert.equal(await page.textContent('#waiting p'), 'Нажмите клавишу или щёлкните');
   // The game starts behind it as soon as its files are in, and goes no further than its first
   // screen while held.
   await waitForScreen(page, kSplash);
@@ -76,7 +76,7 @@ test('keys take the game from the title to a race, and the page does not scroll'
   await page.context().close();
 });
 
-// A phone held sideways, touch only.
+// A phone held sideways, touch only (more of the phone in phone.test.js).
 test('on a phone, taps take the game from the waiting screen through the menus into a race',
      async () => {
   const {context, page} = await phoneIntoARace();

@@ -9,6 +9,7 @@ const kTypes = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.png': 'image/png', '.wav': 'audio/wav', '.data': 'application/octet-stream',
   '.ttf': 'font/ttf',
+  '.webmanifest': 'application/manifest+json', '.svg': 'image/svg+xml',
 };
 
 export async function serve(root) {

@@ -265,13 +265,15 @@ class Parser {
 
   Status Wave(const std::vector<std::string>& w) {
     if (w.size() >= 2 && !PlainName(w[1])) return Fail(Quoted(w[1]) + " is no plain name");
-    if (w.size() != 3 || (w[2] != "loop" && w[2] != "once"))
-      return Fail("expected: wave NAME loop|once");
+    if (w.size() < 3 || w.size() > 4 || (w[2] != "loop" && w[2] != "once") ||
+        (w.size() == 4 && w[3] != "ogg"))
+      return Fail("expected: wave NAME loop|once [ogg]");
     if (waves_.count(w[1])) return Fail("wave " + Quoted(w[1]) + " declared twice");
     if (out_->waves.size() >= kMaxWaves)
       return Fail("more than " + std::to_string(kMaxWaves) + " waves");
     waves_.insert(w[1]);
-    out_->waves.push_back({w[1], WaveFile(w[1]), w[2] == "loop", line_});
+    out_->waves.push_back({w[1], WaveFile(w[1], w.size() == 4 ? WaveType::kOgg : WaveType::kWav),
+                           w[2] == "loop", line_});
     return Status();
   }
 
@@ -340,7 +342,9 @@ class Parser {
 
 std::string MaterialFile(const std::string& name) { return "textures/" + name + ".png"; }
 
-std::string WaveFile(const std::string& name) { return "sounds/" + name + ".wav"; }
+std::string WaveFile(const std::string& name, WaveType type) {
+  return "sounds/" + name + (type == WaveType::kOgg ? ".ogg" : ".wav");
+}
 
 Result<SceneDescription> ParseSceneDescription(std::string_view text,
                                                const std::string& file_name) {

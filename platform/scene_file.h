@@ -55,7 +55,7 @@ struct SceneDescription {
   };
   struct Wave {
     std::string name;
-    std::string file;  // WaveFile(name)
+    std::string file;  // WaveFile(name, type)
     bool looped = false;
     int line = 0;
   };
@@ -79,9 +79,11 @@ struct SceneDescription {
 };
 
 // Where a material's picture and a wave's clip live, relative to the assets folder: the name
-// decides the file, textures/NAME.png and sounds/NAME.wav.
+// decides the file, textures/NAME.png and sounds/NAME.wav (sounds/NAME.ogg for a clip the
+// description marks ogg: the web page ships most of its sound as Ogg Vorbis).
+enum class WaveType { kWav, kOgg };
 std::string MaterialFile(const std::string& name);
-std::string WaveFile(const std::string& name);
+std::string WaveFile(const std::string& name, WaveType type = WaveType::kWav);
 
 // Parses the text of a description. A failure says "file:line: what" (or "file: what" for the
 // file as a whole); what it quotes from the file is cut short and shows control characters as

@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "platform/audio/clip_bank.h"
 #include "platform/audio/resampler.h"
 #include "platform/audio/wave_file.h"
-#include "platform/file.h"
 
 namespace platform {
 
@@ -34,10 +32,9 @@ struct MusicStreams::Slot {
   std::vector<std::int16_t> ring = std::vector<std::int16_t>(kRingFrames * 2);
 
   // Filler only.
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file{nullptr, &std::fclose};
+  std::unique_ptr<FrameReader> file;
   std::unique_ptr<Resampler> resampler;
   std::vector<float> window, out;
-  std::vector<std::uint8_t> scratch;
 };
 
 MusicStreams::MusicStreams(const ClipBank& clips)
@@ -97,7 +94,7 @@ void MusicStreams::Fill(Slot& s) {
   }
   const ClipBank::Stream& source = clips_.StreamOf(s.clip);
   if (state == kStarting) {
-    s.file.reset(OpenFile(source.path, "rb"));
+    s.file = OpenFrames(source.path, source.layout);
     s.resampler = std::make_unique<Resampler>(s.channels, source.layout.format.rate,
                                               ClipBank::kRate, source.layout.frames, true);
     s.written.store(0, std::memory_order_relaxed);
@@ -120,8 +117,7 @@ void MusicStreams::Fill(Slot& s) {
       const std::int64_t n = s.resampler->SourceFrame(first + i);
       const std::int64_t run = std::min(count - i, source.layout.frames - n);
       float* dst = s.window.data() + i * ch;
-      if (!s.file || !ReadWaveFrames(s.file.get(), source.layout, static_cast<int>(n),
-                                     static_cast<int>(run), dst, &s.scratch)) {
+      if (!s.file || !s.file->Read(static_cast<int>(n), static_cast<int>(run), dst)) {
         std::fill(dst, dst + run * ch, 0.0f);  // an unreadable file plays silence
       }
       i += run;

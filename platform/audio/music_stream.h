@@ -1,6 +1,6 @@
 // Music streamed from its file: each playing music instance takes one of a few slots, a ring
-// of converted sound that is filled ahead of the mixer from the clip's WAVE file, so no track is
-// ever held in memory whole. While a device plays, a worker of its own (worker.h: a thread, or
+// of converted sound that is filled ahead of the mixer from the clip's file (WAVE, or Ogg Vorbis
+// decoded as it goes), so no track is ever held in memory whole. While a device plays, a worker of its own (worker.h: a thread, or
 // slices between frames) fills the slots; when mixing offline the mixer fills them itself before
 // each block, so the result is exactly repeatable.
 //

@@ -11,6 +11,10 @@
 
 #include "platform/file.h"
 
+#if BRUMVIK_OGG
+#include "platform/audio/ogg_file.h"
+#endif
+
 namespace platform {
 namespace {
 
@@ -265,6 +269,31 @@ Status CannotOpen(const std::string& path) {
   return Fail(path, std::string("cannot open (") + std::strerror(errno) + ")");
 }
 
+class WaveFrames : public FrameReader {
+ public:
+  WaveFrames(File file, const WaveLayout& layout) : file_(std::move(file)), layout_(layout) {}
+  bool Read(int first, int count, float* out) override {
+    return ReadWaveFrames(file_.get(), layout_, first, count, out, &scratch_);
+  }
+
+ private:
+  File file_;
+  WaveLayout layout_;
+  std::vector<std::uint8_t> scratch_;
+};
+
+// An Ogg Vorbis clip, told by its name, goes to its decoder where the build has one.
+bool IsOgg(const std::string& path) { return path.ends_with(".ogg"); }
+
+#if !BRUMVIK_OGG
+Status NoOgg(const std::string& path) {
+  return Fail(path, "Ogg Vorbis is played only by the web build of the game");
+}
+Result<WaveData> ReadOggFile(const std::string& path) { return NoOgg(path); }
+Result<WaveLayout> ReadOggLayout(const std::string& path) { return NoOgg(path); }
+std::unique_ptr<FrameReader> OpenOggFrames(const std::string&) { return nullptr; }
+#endif
+
 }  // namespace
 
 Result<WaveData> DecodeWave(std::span<const std::uint8_t> bytes, const std::string& label) {
@@ -276,6 +305,7 @@ Result<WaveData> DecodeWave(std::span<const std::uint8_t> bytes, const std::stri
 }
 
 Result<WaveLayout> ReadWaveLayout(const std::string& path) {
+  if (IsOgg(path)) return ReadOggLayout(path);
   File file = Open(path);
   if (!file) return CannotOpen(path);
   Result<std::size_t> size = FileSize(file.get(), path);
@@ -285,6 +315,7 @@ Result<WaveLayout> ReadWaveLayout(const std::string& path) {
 }
 
 Result<WaveData> ReadWaveFile(const std::string& path) {
+  if (IsOgg(path)) return ReadOggFile(path);
   File file = Open(path);
   if (!file) return CannotOpen(path);
   Result<std::size_t> size = FileSize(file.get(), path);
@@ -314,6 +345,13 @@ bool ReadWaveFrames(std::FILE* file, const WaveLayout& layout, int first, int co
   DecodeSamples(scratch->data(), static_cast<std::size_t>(count) * layout.format.channels,
                 layout.format.bits, out);
   return true;
+}
+
+std::unique_ptr<FrameReader> OpenFrames(const std::string& path, const WaveLayout& layout) {
+  if (IsOgg(path)) return OpenOggFrames(path);
+  File file = Open(path);
+  if (!file) return nullptr;
+  return std::make_unique<WaveFrames>(std::move(file), layout);
 }
 
 Status WriteWaveFile(const std::string& path, const std::vector<float>& interleaved_stereo,

@@ -1,11 +1,14 @@
 // Reading and writing RIFF/WAVE files. The game's clips are uncompressed PCM: 8-bit unsigned,
 // 16- or 24-bit signed little-endian, mono or stereo, at any sample rate. Decoded samples are
-// floats in [-1, 1), interleaved left/right for stereo.
+// floats in [-1, 1), interleaved left/right for stereo. The readers by path also take an Ogg
+// Vorbis file (.ogg, ogg_file.h) where the build plays them (the web's); elsewhere such a file
+// is refused.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -60,6 +63,18 @@ Result<WaveLayout> ReadWaveLayout(const std::string& path);
 // they cannot be read. `scratch` holds the bytes and keeps its capacity between calls.
 bool ReadWaveFrames(std::FILE* file, const WaveLayout& layout, int first, int count, float* out,
                     std::vector<std::uint8_t>* scratch);
+
+// A streamed clip's file, open for reading its frames a run at a time.
+class FrameReader {
+ public:
+  virtual ~FrameReader() = default;
+  // Decodes `count` frames from frame `first` into interleaved floats; false when they cannot
+  // be read.
+  virtual bool Read(int first, int count, float* out) = 0;
+};
+
+// Opens the file ReadWaveLayout described as `layout`; nothing when it cannot be opened.
+std::unique_ptr<FrameReader> OpenFrames(const std::string& path, const WaveLayout& layout);
 
 // Writes interleaved stereo floats as a 16-bit PCM stereo WAVE file at `rate` frames per
 // second. Samples beyond [-1, 1] are clamped.

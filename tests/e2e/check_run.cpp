@@ -11,6 +11,10 @@
 //   e2e-check alike A.png B.png TOLERANCE
 //       the two screenshots have the same size and no channel of any pixel differs by more
 //       than TOLERANCE levels (0 to 255)
+//   e2e-check sound-alike A.wav B.wav TOLERANCE
+//       the two recordings have the same format and length, and in no hundredth of a second
+//       are they louder or quieter than each other by more than TOLERANCE levels (of 32768)
+//       RMS: the same sounds at the same moments, played from a lossy codec's files in one
 //
 // Prints what it measured and exits 0 when the file passes, 1 when it does not, 2 on bad usage.
 #include <algorithm>
@@ -157,8 +161,47 @@ int CheckAlike(int argc, char** argv) {
     pixels += here > 0;
   }
   std::printf("%s: %ld pixels differ, by %d levels at most\n", argv[3], pixels, most);
-  return most <= tolerance ? 0 : Fail(std::string(argv[3]) + ": more than " + argv[4] +
-                                      " levels from " + argv[2]);
+  return most <= tolerance
+             ? 0
+             : Fail(std::string(argv[3]) + ": more than " + argv[4] + " levels from " + argv[2]);
+}
+
+int CheckSoundAlike(int argc, char** argv) {
+  double tolerance = 0;
+  if (argc != 5 || !ToNumber(argv[4], &tolerance) || tolerance < 0) return 2;
+  const auto a = platform::ReadWaveFile(argv[2]);
+  const auto b = platform::ReadWaveFile(argv[3]);
+  if (!a) return Fail(a.message());
+  if (!b) return Fail(b.message());
+  if (a->format.channels != b->format.channels || a->format.rate != b->format.rate ||
+      a->Frames() != b->Frames())
+    return Fail(std::string(argv[2]) + " and " + argv[3] + ": not the same format and length");
+  // A lossy codec keeps how loud each moment is, not the waveform: the loudness of each
+  // hundredth of a second is compared.
+  const int channels = a->format.channels;
+  const long block = a->format.rate / 100;
+  const auto loudness = [&](const platform::WaveData& w, long from, long to) {
+    double square = 0;
+    for (long i = from * channels; i < to * channels; ++i) square += w.samples[i] * w.samples[i];
+    return 32768.0 * std::sqrt(square / static_cast<double>((to - from) * channels));
+  };
+  double most = 0;
+  long most_at = 0;
+  for (long from = 0; from < a->Frames(); from += block) {
+    const long to = std::min<long>(a->Frames(), from + block);
+    const double differ = std::abs(loudness(*a, from, to) - loudness(*b, from, to));
+    if (differ > most) {
+      most = differ;
+      most_at = from;
+    }
+  }
+  std::printf(
+      "%s: loudness differs by %.0f levels RMS at most, in the hundredth of a second "
+      "from frame %ld\n",
+      argv[3], most, most_at);
+  return most <= tolerance ? 0
+                           : Fail(std::string(argv[3]) + ": more than " + argv[4] +
+                                  " levels RMS louder or quieter than " + argv[2]);
 }
 
 }  // namespace
@@ -170,12 +213,14 @@ int main(int argc, char** argv) {
   if (what == "sound") result = CheckSound(argc, argv);
   if (what == "peak") result = CheckPeak(argc, argv);
   if (what == "alike") result = CheckAlike(argc, argv);
+  if (what == "sound-alike") result = CheckSoundAlike(argc, argv);
   if (result == 2) {
     std::fprintf(stderr,
                  "usage: e2e-check picture FILE.png WIDTH HEIGHT [SKY.png]\n"
                  "       e2e-check sound FILE.wav FRAMES SECONDS QUIET_FRAMES\n"
                  "       e2e-check peak FILE.wav\n"
-                 "       e2e-check alike A.png B.png TOLERANCE\n");
+                 "       e2e-check alike A.png B.png TOLERANCE\n"
+                 "       e2e-check sound-alike A.wav B.wav TOLERANCE\n");
   }
   return result;
 }

@@ -44,6 +44,7 @@ const char kHeader[] =
 TEST(SceneFile, ParsesEntriesAndTree) {
   const std::string text = std::string(kHeader) +
                            "# a comment\n"
+                           "wave jump1 once ogg\n"
                            "group Root\n"
                            "  sprite Rock1 material=texRock\n"
                            "  group Inner\n"
@@ -66,10 +67,12 @@ TEST(SceneFile, ParsesEntriesAndTree) {
   EXPECT_TRUE(d.materials[0].transparent);
   EXPECT_FALSE(d.materials[1].transparent);
   EXPECT_EQ(d.materials[1].line, 4);
-  ASSERT_EQ(d.waves.size(), 1u);
+  ASSERT_EQ(d.waves.size(), 2u);
   EXPECT_EQ(d.waves[0].file, "sounds/menu.wav");
   EXPECT_TRUE(d.waves[0].looped);
   EXPECT_EQ(d.waves[0].line, 5);
+  EXPECT_EQ(d.waves[1].file, "sounds/jump1.ogg");
+  EXPECT_FALSE(d.waves[1].looped);
 
   ASSERT_EQ(d.nodes.size(), 6u);
   const char* names[] = {"Root", "Rock1", "Inner", "Score", "Back", "Second"};
@@ -100,10 +103,11 @@ TEST(SceneFile, ErrorsNameFileAndLine) {
       {"group A\n sprite B\n", "scene.txt:7: indent by two spaces per level"},
       {"sprite A material=texStone\n", "scene.txt:6: node 'A' names unknown material 'texStone'"},
       {"material texRock opaque\ngroup A\n", "scene.txt:6: material 'texRock' declared twice"},
-      {"wave menu sometimes\n", "scene.txt:6: expected: wave NAME loop|once"},
-      {"wave beep sounds/beep.wav once\n", "scene.txt:6: expected: wave NAME loop|once"},
+      {"wave menu sometimes\n", "scene.txt:6: expected: wave NAME loop|once [ogg]"},
+      {"wave beep sounds/beep.wav once\n", "scene.txt:6: expected: wave NAME loop|once [ogg]"},
       {"wave sounds/beep once\n", "scene.txt:6: 'sounds/beep' is no plain name"},
-      {"wave beep once loud\n", "scene.txt:6: expected: wave NAME loop|once"},
+      {"wave beep once loud\n", "scene.txt:6: expected: wave NAME loop|once [ogg]"},
+      {"wave beep once ogg loud\n", "scene.txt:6: expected: wave NAME loop|once [ogg]"},
       {"material rock textures/rock.png opaque\n",
        "scene.txt:6: expected: material NAME transparent|opaque"},
       {"material ../rock opaque\n", "scene.txt:6: '../rock' is no plain name"},

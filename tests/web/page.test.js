@@ -34,8 +34,8 @@ test('the page holds the game behind its splash picture until a gesture, then it
   // The title's music was fetched when it was first played; the race's was not.
   const fetched = await page.evaluate(() => performance.getEntriesByType('resource')
                                                 .map((e) => new URL(e.name).pathname));
-  assert.ok(fetched.includes('/share/brumvik/sounds/menu.wav'), fetched.join(' '));
-  assert.ok(!fetched.includes('/share/brumvik/sounds/game.wav'), fetched.join(' '));
+  assert.ok(fetched.includes('/share/brumvik/sounds/menu.ogg'), fetched.join(' '));
+  assert.ok(!fetched.includes('/share/brumvik/sounds/game.ogg'), fetched.join(' '));
   await page.context().close();
 });
 

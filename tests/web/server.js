@@ -7,8 +7,8 @@ import path from 'node:path';
 
 const kTypes = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.png': 'image/png', '.wav': 'audio/wav', '.data': 'application/octet-stream',
-  '.ttf': 'font/ttf',
+  '.png': 'image/png', '.wav': 'audio/wav', '.ogg': 'audio/ogg',
+  '.data': 'application/octet-stream', '.ttf': 'font/ttf',
   '.webmanifest': 'application/manifest+json', '.svg': 'image/svg+xml',
 };
 

@@ -88,4 +88,5 @@ console.log(`bare SDL2 page's first frame: ${ms(m(bares, 'frame'))}, ` +
             `${mb(m(bares, 'frameBytes'))} transferred`);
 console.log(`game's first picture / bare first frame: ` +
             `${(m(games, 'picture') / m(bares, 'frame')).toFixed(2)}x`);
-console.log(`wasm: ${mb(statSync(path.join(site, 'brumvik.wasm')).size)}`);
+console.log(`wasm, gzipped as the page fetches it: ` +
+            `${mb(statSync(path.join(site, 'brumvik.wasm.gz')).size)}`);

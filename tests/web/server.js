@@ -10,6 +10,7 @@ const kTypes = {
   '.png': 'image/png', '.wav': 'audio/wav', '.ogg': 'audio/ogg',
   '.data': 'application/octet-stream', '.ttf': 'font/ttf',
   '.webmanifest': 'application/manifest+json', '.svg': 'image/svg+xml',
+  '.gz': 'application/gzip',
 };
 
 export async function serve(root) {

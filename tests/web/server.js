@@ -1,6 +1,6 @@
 // A plain static file server for the web build, as any host would serve it: files only, their
-// types, no special headers. It logs every response (path, bytes, when it ended) so the tests
-// and the start-up figures can tell what the page fetched and when.
+// types and dates, no special headers. It logs every response (path, bytes, when it ended) so
+// the tests and the start-up figures can tell what the page fetched and when.
 import {createServer} from 'node:http';
 import {createReadStream, promises as fs} from 'node:fs';
 import path from 'node:path';
@@ -24,10 +24,12 @@ export async function serve(root) {
     }
     try {
       if ((await fs.stat(file)).isDirectory()) file = path.join(file, 'index.html');
-      const size = (await fs.stat(file)).size;
+      const {size, mtime} = await fs.stat(file);
       response.writeHead(200, {
         'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream',
         'Content-Length': size,
+        // As python3 -m http.server and any host send it: the browser may keep the file a while.
+        'Last-Modified': mtime.toUTCString(),
       });
       createReadStream(file).pipe(response).on('finish', () => {
         log.push({path: url.pathname, bytes: size, ended: performance.now()});

@@ -60,6 +60,19 @@ test('on a phone, "faster" held in the corner drives faster while a second finge
   await context.close();
 });
 
+test('on a phone, the back gesture pauses the race as Esc does, each time', async () => {
+  const {context, page} = await intoARace(false);
+  for (let time = 0; time < 2; ++time) {
+    await page.evaluate(() => history.back());
+    await waitForState(page, 'Game.PlayMode', '_pmPause');
+    await page.touchscreen.tap(kGoOn.x, kGoOn.y);
+    await waitForState(page, 'Game.PlayMode', '_pmPlay');
+  }
+  assert.equal(new URL(page.url()).pathname, '/', 'still on the page');
+  assert.deepEqual(errors(page), []);
+  await context.close();
+});
+
 test('on a phone, the pause button pauses, a tap on "Играть" goes on; three crashes, each ' +
      'ended by a tap, a name spelled by taps and the table', async () => {
   const {context, page} = await intoARace(true);

@@ -7,8 +7,8 @@
 //   node --test tests/web/touch.test.js        (tools/build-web first)
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {errors, kEnterName, kRecords, phoneIntoARace, records, screen, tapUntil} from
-    './game-page.js';
+import {errors, kEnterName, kRecords, kTitle, phoneIntoARace, records, screen, tapUntil,
+        waitForScreen} from './game-page.js';
 
 const kFaster = {x: 793, y: 339}, kPause = {x: 813, y: 70}, kGoOn = {x: 422, y: 198},
       kRoad = {x: 422, y: 200};
@@ -74,7 +74,7 @@ test('on a phone, the back gesture pauses the race as Esc does, each time', asyn
 });
 
 test('on a phone, the pause button pauses, a tap on "Играть" goes on; three crashes, each ' +
-     'ended by a tap, a name spelled by taps and the table', async () => {
+     'ended by a tap, a name spelled by taps, the table, and the record kept over a reload', async () => {
   const {context, page} = await intoARace(true);
   await page.touchscreen.tap(kPause.x, kPause.y);
   await waitForState(page, 'Game.PlayMode', '_pmPause');
@@ -107,8 +107,16 @@ test('on a phone, the pause button pauses, a tap on "Играть" goes on; thre
     }
   }
   await tapUntil(page, 587, 328, kRecords);
-  assert.match(await records(page), /^Тук=\d+$/m);
+  const table = await records(page);
+  assert.match(table, /^Тук=\d+$/m);
   assert.equal(await screen(page), kRecords);
+
+  // The record is still there after a reload, the game started again by a tap.
+  await page.reload();
+  await page.waitForLoadState('load');
+  await page.touchscreen.tap(kRoad.x, kRoad.y);
+  await waitForScreen(page, kTitle);
+  assert.equal(await records(page), table);
   assert.deepEqual(errors(page), []);
   await context.close();
 });

@@ -74,7 +74,8 @@ test('on a phone, the back gesture pauses the race as Esc does, each time', asyn
 });
 
 test('on a phone, the pause button pauses, a tap on "Играть" goes on; three crashes, each ' +
-     'ended by a tap, a name spelled by taps, the table, and the record kept over a reload', async () => {
+     'ended by a tap, a name spelled by taps, the table, and the record kept over a reload',
+     async () => {
   const {context, page} = await intoARace(true);
   await page.touchscreen.tap(kPause.x, kPause.y);
   await waitForState(page, 'Game.PlayMode', '_pmPause');

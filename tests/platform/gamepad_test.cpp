@@ -14,10 +14,6 @@
 namespace platform {
 namespace {
 
-std::string Down(int key) { return "down " + std::to_string(key); }
-std::string Up(int key) { return "up " + std::to_string(key); }
-std::string Char(int c) { return "char " + std::to_string(c); }
-
 class GamepadTest : public testing::Test {
  protected:
   void SetUp() override {

@@ -12,9 +12,6 @@
 namespace platform {
 namespace {
 
-std::string Down(int key) { return "down " + std::to_string(key); }
-std::string Char(char16_t c) { return "char " + std::to_string(int{c}); }
-
 TEST(HeadlessHost, KeysArriveAsFromTheWindow) {
   const struct {
     int key;

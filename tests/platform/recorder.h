@@ -9,11 +9,16 @@
 
 namespace platform {
 
+// The log's lines for the key calls.
+inline std::string Down(int key) { return "down " + std::to_string(key); }
+inline std::string Up(int key) { return "up " + std::to_string(key); }
+inline std::string Char(int c) { return "char " + std::to_string(c); }
+
 class Recorder : public HostClient {
  public:
-  void KeyDown(int key) override { log.push_back("down " + std::to_string(key)); }
-  void KeyPress(char16_t c) override { log.push_back("char " + std::to_string(int{c})); }
-  void KeyUp(int key) override { log.push_back("up " + std::to_string(key)); }
+  void KeyDown(int key) override { log.push_back(Down(key)); }
+  void KeyPress(char16_t c) override { log.push_back(Char(c)); }
+  void KeyUp(int key) override { log.push_back(Up(key)); }
   void Pointer(const PointerEvent& e) override {
     log.push_back("pointer " + std::to_string(e.kind) + " " + std::to_string(e.finger) + " " +
                   std::to_string(e.x) + " " + std::to_string(e.y));

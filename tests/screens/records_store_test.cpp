@@ -11,6 +11,7 @@
 #include "app/headless_game.h"
 #include "core/my_game.h"
 #include "platform/store.h"
+#include "tests/files.h"
 
 using namespace brumvik;
 
@@ -19,13 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const platform::StoreKey kKey = {"HKEY_CURRENT_USER", "Software", "Brumvik"};
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // A clean folder of the test's own for the table.
 std::string FreshFolder(const std::string& name) {
@@ -36,7 +30,7 @@ std::string FreshFolder(const std::string& name) {
 }
 
 // Lines the game wrote to standard error meanwhile.
-std::vector<std::string> Lines(const std::string& err) {
+std::vector<std::string> ToldLines(const std::string& err) {
   std::vector<std::string> lines;
   std::istringstream in(err);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -72,7 +66,7 @@ TEST(RecordsStoreRun, EachProblemIsToldOnceARun) {
       Game.RecordsObject.InsertNewRecord(960, "Аня");
       EXPECT_EQ(Game.RecordsObject.RecordsTable[0].Name, "Аня") << "the game plays on";
     }
-    const std::vector<std::string> lines = Lines(testing::internal::GetCapturedStderr());
+    const std::vector<std::string> lines = ToldLines(testing::internal::GetCapturedStderr());
     ASSERT_EQ(lines.size(), 1u) << testing::PrintToString(lines);
     EXPECT_EQ(lines[0].rfind("Brumvik!: ", 0), 0u) << lines[0];
     EXPECT_NE(lines[0].find(c.message), std::string::npos) << lines[0];
@@ -84,7 +78,7 @@ TEST(RecordsStoreRun, EachProblemIsToldOnceARun) {
       HeadlessGame again(1024, 768, 1, path);
       again.Frames(6, 0.016);
     }
-    EXPECT_EQ(Lines(testing::internal::GetCapturedStderr()), lines);
+    EXPECT_EQ(ToldLines(testing::internal::GetCapturedStderr()), lines);
   }
 }
 
@@ -100,7 +94,7 @@ TEST(RecordsStoreRun, AProblemMetLaterIsToldThenOnce) {
   testing::internal::CaptureStderr();
   Game.RecordsObject.InsertNewRecord(950, "Вика");
   Game.RecordsObject.InsertNewRecord(960, "Аня");
-  const std::vector<std::string> lines = Lines(testing::internal::GetCapturedStderr());
+  const std::vector<std::string> lines = ToldLines(testing::internal::GetCapturedStderr());
   ASSERT_EQ(lines.size(), 1u) << testing::PrintToString(lines);
   EXPECT_NE(lines[0].find("could not parse " + path), std::string::npos) << lines[0];
   // The damaged file went aside and the table was saved anew, both records in it.
@@ -132,8 +126,10 @@ TEST(RecordsStoreRun, ATableWhereANameBelongsIsSavedOver) {
     for (int i = 0; i < 9; ++i) {
       int32_t score = 0;
       std::string name;
-      EXPECT_TRUE(stored.ReadInt(kKey, "Score" + std::to_string(i), &score)) << ReadFile(path);
-      EXPECT_TRUE(stored.ReadString(kKey, "Name" + std::to_string(i), &name)) << ReadFile(path);
+      EXPECT_TRUE(stored.ReadInt(kKey, "Score" + std::to_string(i), &score))
+          << testfiles::ReadFile(path);
+      EXPECT_TRUE(stored.ReadString(kKey, "Name" + std::to_string(i), &name))
+          << testfiles::ReadFile(path);
     }
     std::string name;
     EXPECT_TRUE(stored.ReadString(kKey, "Name8", &name));
@@ -158,7 +154,7 @@ TEST(RecordsStoreRun, ANameTheStoreRefusesIsTold) {
   testing::internal::CaptureStderr();
   Game.RecordsObject.InsertNewRecord(950, too_long);
   Game.RecordsObject.InsertNewRecord(940, "Вика");
-  const std::vector<std::string> lines = Lines(testing::internal::GetCapturedStderr());
+  const std::vector<std::string> lines = ToldLines(testing::internal::GetCapturedStderr());
   ASSERT_EQ(lines.size(), 1u) << testing::PrintToString(lines);
   EXPECT_NE(lines[0].find("Name0"), std::string::npos) << lines[0];
   platform::Store stored(path);

@@ -12,6 +12,7 @@
 #include "platform/font.h"
 #include "platform/keys.h"
 #include "platform/store.h"
+#include "tests/files.h"
 
 using namespace brumvik;
 
@@ -186,13 +187,6 @@ TEST(RecordsStore, FirstRunWritesTheDefaultsAndTheNextRunFindsTheNewRecord) {
   EXPECT_EQ(Game.EnterNameObject.Name, "") << "and with an empty name";
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // What start-up makes of a stored table that is partly or wholly bad: what the table holds,
 // what goes to standard error, and what becomes of the file.
 TEST(RecordsStore, BadStoresAtStartUp) {
@@ -259,12 +253,12 @@ TEST(RecordsStore, BadStoresAtStartUp) {
     } else {
       EXPECT_EQ(err, "");
     }
-    const std::string after = c.file == File::kNone ? "" : ReadFile(path);
+    const std::string after = c.file == File::kNone ? "" : testfiles::ReadFile(path);
     size_t aside = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
       if (entry.path().filename().string().rfind("registry.toml.corrupt-", 0) != 0) continue;
       ++aside;
-      EXPECT_EQ(ReadFile(entry.path().string()), c.text) << "kept aside as it was";
+      EXPECT_EQ(testfiles::ReadFile(entry.path().string()), c.text) << "kept aside as it was";
     }
     EXPECT_EQ(aside, c.file == File::kMovedAside ? 1u : 0u);
     switch (c.file) {

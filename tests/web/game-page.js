@@ -17,6 +17,15 @@ export const kSplash = 2, kTitle = 3, kSelect = 4, kAsk = 1, kPlay = 5, kRecords
 
 export let server, browser;
 
+// A file's tests run two at a time, each on pages of its own: much of a test's time is the
+// game's own pace (its splash, a race), and two pages keep a machine's two cores busy.
+export const kAtOnce = {concurrency: Number(process.env.BRUMVIK_WEB_TESTS_AT_ONCE) || 2};
+
+// A test of several cases runs them as many at a time, each a subtest named by its case.
+export const kAll = kAtOnce;
+export const eachAtOnce = (t, cases, name, body) =>
+    Promise.all(cases.map((c) => t.test(name(c), () => body(c))));
+
 before(async () => {
   server = process.env.BRUMVIK_WEB_URL ? {url: process.env.BRUMVIK_WEB_URL, close() {}}
                                        : await serve(site);
@@ -32,9 +41,22 @@ after(async () => {
   await server?.close();
 });
 
+// A browser window of its own (its own storage). Its pages are painted 30 times a second, as a
+// slow phone paints them, rather than 60: the game keeps its pace by the clock whatever the rate,
+// and software WebGL (no graphics card here) then draws each page with half a core, not one.
+export async function newContext(options) {
+  const context = await browser.newContext(options);
+  await context.addInitScript(() => {
+    const displayFrame = window.requestAnimationFrame.bind(window);
+    window.displayFrame = displayFrame;
+    window.requestAnimationFrame = (callback) => displayFrame(() => displayFrame(callback));
+  });
+  return context;
+}
+
 // A page of its own (its own storage), with what it says on the console kept.
 export async function openPage(context) {
-  context ||= await browser.newContext({viewport: {width: 1280, height: 720}});
+  context ||= await newContext({viewport: {width: 1280, height: 720}});
   const page = watch(await context.newPage());
   await page.goto(server.url);
   return page;
@@ -76,7 +98,7 @@ export async function pressUntil(page, key, wanted) {
 
 // A phone, touch only: sideways at 844 x 390 unless told otherwise.
 export const phone = ({width = 844, height = 390, deviceScaleFactor = 1} = {}) =>
-    browser.newContext({viewport: {width, height}, hasTouch: true, isMobile: true,
+    newContext({viewport: {width, height}, hasTouch: true, isMobile: true,
                         deviceScaleFactor});
 
 // Taps the point until the game shows the screen, as pressUntil does with a key.
@@ -127,11 +149,12 @@ export async function litShare(page, clip) {
   }, shot.toString('base64'));
 }
 
-// What the page gives the game, counted in its own painted frames rather than in time.
+// What the page gives the game, counted in the display's frames (60 a second) rather than in
+// time.
 export const frames = (page, count) => page.evaluate((n) => new Promise((resolve) => {
   let seen = 0;
-  const next = () => ++seen >= n ? resolve() : requestAnimationFrame(next);
-  requestAnimationFrame(next);
+  const next = () => ++seen >= n ? resolve() : displayFrame(next);
+  displayFrame(next);
 }), count);
 
 export const errors = (page) =>

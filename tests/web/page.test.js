@@ -4,127 +4,129 @@
 // (the screen it reports, a picture painted), never for a time.
 //
 //   node --test tests/web/        (tools/build-web first; tools/test runs both)
-import {test} from 'node:test';
+import {describe, test} from 'node:test';
 import assert from 'node:assert/strict';
-import {browser, errors, frames, kAsk, kEnterName, kPlay, kRecords, kSelect, kSplash, kTitle,
-        litShare, openPage, phoneIntoARace, pressUntil, records, screen, waitForScreen} from
-    './game-page.js';
+import {errors, frames, kAsk, kAtOnce, kEnterName, kPlay, kRecords, kSelect, kSplash, kTitle,
+        litShare, newContext, openPage, phoneIntoARace, pressUntil, records, screen,
+        waitForScreen} from './game-page.js';
 
-test('the page holds the game behind its splash picture until a gesture, then it plays',
-     async () => {
-  const page = await openPage();
-  await page.waitForLoadState('load');
-  assert.ok(await page.isVisible('#waiting'), 'the splash picture and its line');
-  assert.equal(await page.textContent('#waiting p'), 'Нажмите клавишу или щёлкните');
-  // The game starts behind it as soon as its files are in, and goes no further than its first
-  // screen while held.
-  await waitForScreen(page, kSplash);
-  await frames(page, 300);  // a splash let run would have opened the title long before
-  assert.equal(await screen(page), kSplash);
-  assert.ok(await page.isVisible('#waiting'));
+describe('the page', kAtOnce, () => {
+  test('the page holds the game behind its splash picture until a gesture, then it plays',
+       async () => {
+    const page = await openPage();
+    await page.waitForLoadState('load');
+    assert.ok(await page.isVisible('#waiting'), 'the splash picture and its line');
+    assert.equal(await page.textContent('#waiting p'), 'Нажмите клавишу или щёлкните');
+    // The game starts behind it as soon as its files are in, and goes no further than its first
+    // screen while held.
+    await waitForScreen(page, kSplash);
+    await frames(page, 300);  // a splash let run would have opened the title long before
+    assert.equal(await screen(page), kSplash);
+    assert.ok(await page.isVisible('#waiting'));
 
-  await page.mouse.click(640, 360);
-  assert.equal(await page.isVisible('#waiting'), false);
-  // Whether the browser had held the game's sound back until now is its own policy (it varies
-  // with what it knows of the site); from the gesture on, the sound runs.
-  await page.waitForFunction(() => Module.SDL2.audioContext.state === 'running');
-  await waitForScreen(page, kTitle);
-  assert.ok(await litShare(page) > 0.95, 'the title fills the window');
-  assert.deepEqual(errors(page), []);
-  // The title's music was fetched when it was first played; the race's was not.
-  const fetched = await page.evaluate(() => performance.getEntriesByType('resource')
-                                                .map((e) => new URL(e.name).pathname));
-  assert.ok(fetched.includes('/share/brumvik/sounds/menu.ogg'), fetched.join(' '));
-  assert.ok(!fetched.includes('/share/brumvik/sounds/game.ogg'), fetched.join(' '));
-  await page.context().close();
-});
-
-// The browser stops painting a hidden tab altogether; one that is hidden but still painted (as
-// some browsers do for a while) must leave the game standing still too, as a window in the
-// background does on the desktop.
-test('a hidden tab stands the game still; shown again, it plays on', async () => {
-  const page = await openPage();
-  await page.keyboard.press('Enter');
-  await waitForScreen(page, kSplash);
-  const setHidden = (hidden) => page.evaluate((h) => {
-    Object.defineProperty(document, 'hidden', {value: h, configurable: true});
-    Object.defineProperty(document, 'visibilityState', {value: h ? 'hidden' : 'visible',
-                                                        configurable: true});
-    document.dispatchEvent(new Event('visibilitychange'));
-  }, hidden);
-  await setHidden(true);
-  await frames(page, 300);  // a splash let run would have opened the title long before
-  assert.equal(await screen(page), kSplash);
-  await setHidden(false);
-  await waitForScreen(page, kTitle);
-  assert.deepEqual(errors(page), []);
-  await page.context().close();
-});
-
-test('keys take the game from the title to a race, and the page does not scroll', async () => {
-  const page = await openPage();
-  await page.keyboard.press('Enter');  // the gesture: starts the game
-  await waitForScreen(page, kTitle);
-  await pressUntil(page, 'Enter', kSelect);  // "Играть"
-  await pressUntil(page, 'Enter', kAsk);  // the car
-  await pressUntil(page, 'Enter', kPlay);  // rocks: yes
-  await page.keyboard.down('ArrowDown');
-  await page.keyboard.up('ArrowDown');
-  assert.deepEqual(await page.evaluate(() => [scrollX, scrollY]), [0, 0]);
-  assert.ok(await litShare(page) > 0.95, 'the race fills the window');
-  assert.deepEqual(errors(page), []);
-  await page.context().close();
-});
-
-// A phone held sideways, touch only (more of the phone in phone.test.js).
-test('on a phone, taps take the game from the waiting screen through the menus into a race',
-     async () => {
-  const {context, page} = await phoneIntoARace();
-  assert.deepEqual(await page.evaluate(() => [scrollX, scrollY]), [0, 0]);
-  assert.deepEqual(errors(page), []);
-  await context.close();
-});
-
-test('a record saved in a game survives a reload', async () => {
-  const page = await openPage();
-  await page.keyboard.press('Enter');
-  await waitForScreen(page, kTitle);
-  const before = await records(page);
-  for (const wanted of [kSelect, kAsk, kPlay]) await pressUntil(page, 'Enter', wanted);
-  // Full speed into the rocks, three times; any key (Down) goes on after each crash.
-  await page.keyboard.down('ArrowRight');
-  while (await screen(page) === kPlay) {
-    await page.keyboard.press('ArrowDown');
-    await page.waitForTimeout(300);
-  }
-  await page.keyboard.up('ArrowRight');
-  await waitForScreen(page, kEnterName);
-  // The cursor stands on "done": an empty name is entered as "Игрок".
-  await pressUntil(page, 'Enter', kRecords);
-  const after = await records(page);
-  assert.notEqual(after, before);
-  assert.match(after, /^Игрок=\d+$/m);
-
-  await page.reload();
-  await page.keyboard.press('Enter');
-  await waitForScreen(page, kTitle);
-  assert.equal(await records(page), after);
-  assert.deepEqual(errors(page), []);
-  await page.context().close();
-});
-
-test('without the browser\'s storage the game plays on and says so once', async () => {
-  const context = await browser.newContext({viewport: {width: 800, height: 600}});
-  await context.addInitScript(() => {
-    Object.defineProperty(window, 'localStorage', {
-      get() { throw new DOMException('The page has no storage.', 'SecurityError'); },
-    });
+    await page.mouse.click(640, 360);
+    assert.equal(await page.isVisible('#waiting'), false);
+    // Whether the browser had held the game's sound back until now is its own policy (it varies
+    // with what it knows of the site); from the gesture on, the sound runs.
+    await page.waitForFunction(() => Module.SDL2.audioContext.state === 'running');
+    await waitForScreen(page, kTitle);
+    assert.ok(await litShare(page) > 0.95, 'the title fills the window');
+    assert.deepEqual(errors(page), []);
+    // The title's music was fetched when it was first played; the race's was not.
+    const fetched = await page.evaluate(() => performance.getEntriesByType('resource')
+                                                  .map((e) => new URL(e.name).pathname));
+    assert.ok(fetched.includes('/share/brumvik/sounds/menu.ogg'), fetched.join(' '));
+    assert.ok(!fetched.includes('/share/brumvik/sounds/game.ogg'), fetched.join(' '));
+    await page.context().close();
   });
-  const page = await openPage(context);
-  await page.keyboard.press('Enter');
-  await waitForScreen(page, kTitle);
-  const told = page.messages.filter((m) => m.text.includes('without saving'));
-  assert.equal(told.length, 1, JSON.stringify(page.messages));
-  assert.match(told[0].text, /this browser keeps nothing for the page/);
-  await context.close();
+
+  // The browser stops painting a hidden tab altogether; one that is hidden but still painted (as
+  // some browsers do for a while) must leave the game standing still too, as a window in the
+  // background does on the desktop.
+  test('a hidden tab stands the game still; shown again, it plays on', async () => {
+    const page = await openPage();
+    await page.keyboard.press('Enter');
+    await waitForScreen(page, kSplash);
+    const setHidden = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, 'hidden', {value: h, configurable: true});
+      Object.defineProperty(document, 'visibilityState', {value: h ? 'hidden' : 'visible',
+                                                          configurable: true});
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    await setHidden(true);
+    await frames(page, 300);  // a splash let run would have opened the title long before
+    assert.equal(await screen(page), kSplash);
+    await setHidden(false);
+    await waitForScreen(page, kTitle);
+    assert.deepEqual(errors(page), []);
+    await page.context().close();
+  });
+
+  test('keys take the game from the title to a race, and the page does not scroll', async () => {
+    const page = await openPage();
+    await page.keyboard.press('Enter');  // the gesture: starts the game
+    await waitForScreen(page, kTitle);
+    await pressUntil(page, 'Enter', kSelect);  // "Играть"
+    await pressUntil(page, 'Enter', kAsk);  // the car
+    await pressUntil(page, 'Enter', kPlay);  // rocks: yes
+    await page.keyboard.down('ArrowDown');
+    await page.keyboard.up('ArrowDown');
+    assert.deepEqual(await page.evaluate(() => [scrollX, scrollY]), [0, 0]);
+    assert.ok(await litShare(page) > 0.95, 'the race fills the window');
+    assert.deepEqual(errors(page), []);
+    await page.context().close();
+  });
+
+  // A phone held sideways, touch only (more of the phone in phone.test.js).
+  test('on a phone, taps take the game from the waiting screen through the menus into a race',
+       async () => {
+    const {context, page} = await phoneIntoARace();
+    assert.deepEqual(await page.evaluate(() => [scrollX, scrollY]), [0, 0]);
+    assert.deepEqual(errors(page), []);
+    await context.close();
+  });
+
+  test('a record saved in a game survives a reload', async () => {
+    const page = await openPage();
+    await page.keyboard.press('Enter');
+    await waitForScreen(page, kTitle);
+    const before = await records(page);
+    for (const wanted of [kSelect, kAsk, kPlay]) await pressUntil(page, 'Enter', wanted);
+    // Full speed into the rocks, three times; any key (Down) goes on after each crash.
+    await page.keyboard.down('ArrowRight');
+    while (await screen(page) === kPlay) {
+      await page.keyboard.press('ArrowDown');
+      await page.waitForTimeout(300);
+    }
+    await page.keyboard.up('ArrowRight');
+    await waitForScreen(page, kEnterName);
+    // The cursor stands on "done": an empty name is entered as "Игрок".
+    await pressUntil(page, 'Enter', kRecords);
+    const after = await records(page);
+    assert.notEqual(after, before);
+    assert.match(after, /^Игрок=\d+$/m);
+
+    await page.reload();
+    await page.keyboard.press('Enter');
+    await waitForScreen(page, kTitle);
+    assert.equal(await records(page), after);
+    assert.deepEqual(errors(page), []);
+    await page.context().close();
+  });
+
+  test('without the browser\'s storage the game plays on and says so once', async () => {
+    const context = await newContext({viewport: {width: 800, height: 600}});
+    await context.addInitScript(() => {
+      Object.defineProperty(window, 'localStorage', {
+        get() { throw new DOMException('The page has no storage.', 'SecurityError'); },
+      });
+    });
+    const page = await openPage(context);
+    await page.keyboard.press('Enter');
+    await waitForScreen(page, kTitle);
+    const told = page.messages.filter((m) => m.text.includes('without saving'));
+    assert.equal(told.length, 1, JSON.stringify(page.messages));
+    assert.match(told[0].text, /this browser keeps nothing for the page/);
+    await context.close();
+  });
 });

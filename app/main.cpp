@@ -16,6 +16,7 @@
 #include "app/printable.h"
 #include "app/recorder.h"
 #include "app/replay_player.h"
+#include "app/screen_table.h"
 #include "core/form.h"
 #include "core/my_game.h"
 #include "platform/assets.h"
@@ -66,9 +67,14 @@ int Main(int argc, char** argv) {
   platform::SdlWindow window;
   if (const platform::Status opened = window.Create(*assets); !opened)
     return Fail(opened.message());
-  // The window has shown its first frame: the pictures and clips decode behind it.
+  // The window has shown its first frame: the pictures and clips decode behind it, the
+  // splash's first, so that it shows as soon as they are in and the rest come while it plays.
+  // (A replay waits for them all: what it shows first is its own.)
+  if (!replay) assets->DecodeFirst(kPictureOrder, kFirstScreenPictures);
   assets->StartDecoding(8 << 20);  // the window frees pixels as it makes textures
-  clips->StartLoading();
+  // The sounds once the game starts: until then the machine (and the page's connection) is
+  // the first screen's.
+  window.on_start = [&clips] { clips->StartLoading(); };
   // Without a sound device the game plays on, silently, and says so in one line.
   if (const platform::Status opened = sound.OpenDevice(); !opened)
     platform::Report(opened.message());

@@ -60,4 +60,9 @@ const TScreen kScreens[7] = {
 };
 // clang-format on
 
+const std::vector<std::string> kPictureOrder = {
+    "BKGround", "bk", "SceneTalmoren",
+    "SceneTitle", "SceneClouds", "texCloud1", "texCloud2", "texCloud3", "texCloud4", "texCloud5",
+    "SceneSelect", "SceneAsk", "ScenePlay", "SceneRecords", "SceneEnterName"};
+
 }  // namespace brumvik

@@ -2,6 +2,9 @@
 // one row here and one file under screens/.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "core/screen.h"
 
 namespace brumvik {
@@ -18,5 +21,11 @@ inline constexpr TMyGameMode kKeyPressOrder[] = {_gmRecords,   _gmAsk,  _gmSelec
                                                  _gmEnterName, _gmPlay, _gmTalmoren};
 inline constexpr TMyGameMode kKeyUpOrder[] = {_gmTitle,    _gmEnterName, _gmAsk,    _gmSelect,
                                               _gmTalmoren, _gmPlay,      _gmRecords};
+
+// The pictures in the order the screens first show them (platform::Assets::DecodeFirst): the
+// background's tiles and the splash first (kFirstScreenPictures names), then each screen's, the
+// clouds with the title. The race's own pictures follow in the description's order.
+extern const std::vector<std::string> kPictureOrder;
+inline constexpr size_t kFirstScreenPictures = 3;
 
 }  // namespace brumvik

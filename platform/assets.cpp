@@ -1,14 +1,18 @@
 #include "platform/assets.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 
 #include "platform/file.h"
+#include "platform/remote_file.h"
 
 namespace platform {
 
 namespace {
+
+constexpr size_t kFetchesAhead = 4;
 
 // Relative paths name files in the assets folder; an absolute one names a system file.
 std::string Resolve(const std::string& folder, const std::string& path) {
@@ -43,6 +47,37 @@ void Assets::StartDecoding(size_t pending_limit, Worker::Mode mode) {
   worker_.Start([this] { return DecodeNext(); }, 2, mode);
 }
 
+void Assets::DecodeFirst(const std::vector<std::string>& names, size_t first_names) {
+  // Each node's top-level group, by the index of the description's node list (in tree order,
+  // so a parent comes before its children).
+  const auto& nodes = description.nodes;
+  std::vector<int> top(nodes.size(), -1);
+  for (size_t n = 0; n < nodes.size(); ++n)
+    top[n] = nodes[n].parent < 0 ? static_cast<int>(n) : top[static_cast<size_t>(nodes[n].parent)];
+  std::vector<bool> placed(materials.size(), false);
+  order_.clear();
+  first_pictures_.clear();
+  first_needs_font_ = false;
+  const auto place = [&](const Material* m, bool first) {
+    if (!m || placed[m->index]) return;
+    placed[m->index] = true;
+    order_.push_back(m->index);
+    if (first) first_pictures_.push_back(m->index);
+  };
+  for (size_t g = 0; g < names.size(); ++g) {
+    const bool first = g < first_names;
+    place(materials.Find(names[g]), first);
+    for (size_t n = 0; n < nodes.size(); ++n) {
+      if (nodes[static_cast<size_t>(top[n])].name != names[g]) continue;
+      if (first && nodes[n].kind == NodeKind::Text) first_needs_font_ = true;
+      if (!nodes[n].material.empty()) place(materials.Find(nodes[n].material), first);
+    }
+  }
+  font_at_ = first_pictures_.size();
+  for (size_t i = 0; i < materials.size(); ++i)
+    if (!placed[i]) order_.push_back(i);
+}
+
 Worker::Step Assets::DecodeNext() {
   using Step = Worker::Step;
   if (cancel_.load(std::memory_order_acquire)) {
@@ -50,10 +85,32 @@ Worker::Step Assets::DecodeNext() {
     return Step::kDone;
   }
   const auto at = [this](int line) { return description_path + ":" + std::to_string(line); };
-  if (next_ < materials.size()) {
+  // The font once the first screen's pictures are in: the game measures no text before a
+  // screen that shows some.
+  if (!font_done_ && next_ == font_at_) {
+    font_done_ = true;
+    Status status = font.Loaded() ? Status() : LoadFont();
+    if (!status.ok() || cancel_.load(std::memory_order_acquire)) {
+      Finish(status.ok() ? Stopped() : status);
+      return Step::kDone;
+    }
+    return Step::kMore;
+  }
+  if (next_ < order_.size()) {
     // Waits while too many pixels wait to become textures.
     if (pending_limit_ != 0 && materials.PixelBytes() > pending_limit_) return Step::kIdle;
-    const size_t i = next_++;
+    const size_t i = order_[next_];
+    // A picture still on the page's server is fetched first; the worker waits for it. The next
+    // few are asked for meanwhile, so that the page's fetches overlap.
+    for (size_t ahead = next_ + 1; ahead < std::min(next_ + kFetchesAhead, order_.size()); ++ahead)
+      Fetch(materials.at(order_[ahead]).path);
+    if (const Arrival arrival = Fetch(materials.at(i).path); arrival != Arrival::kHere) {
+      if (arrival == Arrival::kComing) return Step::kIdle;
+      Finish(Status::Error(at(description.materials[i].line) + ": " + materials.at(i).path +
+                           ": could not be fetched"));
+      return Step::kDone;
+    }
+    ++next_;
     Status status = materials.Decode(i, &cancel_).Prefixed(at(description.materials[i].line));
     if (!status.ok() || cancel_.load(std::memory_order_acquire)) {
       Finish(status.ok() ? Stopped() : status);
@@ -61,9 +118,7 @@ Worker::Step Assets::DecodeNext() {
     }
     return Step::kMore;
   }
-  Status status = font.Loaded() ? Status() : LoadFont();
-  if (status.ok() && cancel_.load(std::memory_order_acquire)) status = Stopped();
-  Finish(std::move(status));
+  Finish(Status());
   return Step::kDone;
 }
 
@@ -106,7 +161,8 @@ Result<std::unique_ptr<Assets>> LoadAssets(const std::string& assets_dir,
   const auto at = [&](int line) { return path + ":" + std::to_string(line); };
   for (const auto& m : d.materials) {
     const std::string file = Resolve(assets_dir, m.file);
-    if (Status s = CanOpen(file); !s) return s.Prefixed(at(m.line));
+    // (A picture the page left on its server is fetched when its turn to decode comes.)
+    if (Status s = OnServer(file) ? Status() : CanOpen(file); !s) return s.Prefixed(at(m.line));
     assets->materials.Declare(m.name, file, m.transparent);
   }
   for (const auto& w : d.waves) {
@@ -122,6 +178,10 @@ Result<std::unique_ptr<Assets>> LoadAssets(const std::string& assets_dir,
     assets->icon = std::move(*icon);
   }
   assets->folder_ = assets_dir;
+  // Unless told otherwise, the pictures decode in the description's order, and a window waits
+  // for them all.
+  for (size_t i = 0; i < assets->materials.size(); ++i) assets->order_.push_back(i);
+  assets->first_pictures_ = assets->order_;
   assets->loaded_.store(false, std::memory_order_relaxed);
   if (decode == Decode::kNow) assets->StartDecoding();
   return assets;

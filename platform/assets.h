@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/audio/wave_list.h"
 #include "platform/font.h"
@@ -40,6 +41,18 @@ class Assets {
   Font font;
   WaveList waves;  // declared: names, loop flags and files
   Image icon;
+
+  // The order pictures decode in: first those named here, in the order given (a game's screens
+  // in the order they come), then any others in the description's order. A name is a top-level
+  // group of the description (the pictures of the sprites under it) or a material (one the game
+  // puts on sprites itself). The first `first_names` are what the first screen draws:
+  // FirstPictures() lists them, and the font follows them. Called before StartDecoding;
+  // without it, the font comes first and the first screen is every picture.
+  void DecodeFirst(const std::vector<std::string>& names, size_t first_names);
+  // What a window must have before it starts the game: these pictures, and the font when the
+  // first screen shows text (the game measures no text before a screen that shows some).
+  const std::vector<size_t>& FirstPictures() const { return first_pictures_; }
+  bool FirstNeedsFont() const { return first_needs_font_; }
 
   // Starts decoding the pictures and the font on the worker, once. With a limit, the worker
   // waits while more than that many bytes of pixels are decoded and not yet released, so a
@@ -69,7 +82,12 @@ class Assets {
 
   std::string folder_;
   size_t pending_limit_ = 0;
-  size_t next_ = 0;  // the worker's: the next material to decode, then the font
+  std::vector<size_t> order_;  // materials by index, in the order they decode
+  std::vector<size_t> first_pictures_;
+  bool first_needs_font_ = true;
+  size_t font_at_ = 0;      // the font decodes before order_[font_at_]
+  bool font_done_ = false;  // the worker's: the font is done with
+  size_t next_ = 0;         // the worker's: the next place in order_
   std::atomic<bool> loaded_{true};
   Status load_status_;  // written by the worker before loaded_
   mutable std::mutex mutex_;

@@ -29,15 +29,16 @@ Renderer::~Renderer() {
   if (font_texture_) SDL_DestroyTexture(font_texture_);
 }
 
-Result<bool> Renderer::Upload() {
+Result<bool> Renderer::Upload(size_t most) {
   if (!failed_.ok()) return failed_;
   bool all = true;
   for (size_t i = 0; i < textures_.size(); ++i) {
     if (textures_[i]) continue;
-    if (!materials_.Ready(i)) {
+    if (!materials_.Ready(i) || most == 0) {
       all = false;
       continue;
     }
+    --most;
     const Material& m = materials_.at(i);
     const Result<SDL_Texture*> made = MakeTexture(sdl_, m.image, m.transparent);
     if (!made) return failed_ = made.status().Prefixed("texture '" + m.name + "'");
@@ -50,6 +51,19 @@ Result<bool> Renderer::Upload() {
     font_texture_ = *made;
   }
   return all;
+}
+
+bool Renderer::CanDraw(const Node& node) const {
+  if (!node.visible) return true;
+  if (node.kind() == NodeKind::Sprite) {
+    const auto& s = static_cast<const Sprite&>(node);
+    if (s.material && !textures_[static_cast<size_t>(s.material->index)]) return false;
+  } else if (node.kind() == NodeKind::Text && !font_texture_) {
+    return false;
+  }
+  for (size_t i = 0; i < node.child_count(); ++i)
+    if (!CanDraw(*node.child(i))) return false;
+  return true;
 }
 
 void Renderer::Draw(const Node& root) {

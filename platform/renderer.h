@@ -2,6 +2,7 @@
 // for headless frames. It keeps textures, never game state.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,11 +24,16 @@ class Renderer {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
-  // Makes a texture of every material that is ready and has none yet, and of the font atlas
-  // once the font is loaded. Whether every texture is made (false while some picture is not
-  // ready yet), or the failure when a texture could not be made; a failure stays one.
-  Result<bool> Upload();
+  // Makes a texture of every material that is ready and has none yet (of `most` of them at
+  // most), and of the font atlas once the font is loaded. Whether every texture is made (false
+  // while some picture is not ready yet), or the failure when a texture could not be made; a
+  // failure stays one.
+  Result<bool> Upload(size_t most = SIZE_MAX);
   bool Uploaded(size_t material) const { return textures_[material] != nullptr; }
+  bool FontUploaded() const { return font_texture_ != nullptr; }
+  // Whether every shown sprite's picture and, when text shows, the font are textures: a frame
+  // drawn before then would miss a picture.
+  bool CanDraw(const Node& root) const;
 
   // Clears to black and draws every shown node depth-first in tree order; a sprite whose
   // texture is not made yet draws nothing.

@@ -155,19 +155,26 @@ Status SdlWindow::WaitForPictures() {
   return {};
 }
 
-Result<bool> SdlWindow::LoadStep() {
-  Worker::RunSlices(kLoadingSliceSeconds);
+Result<bool> SdlWindow::TakePictures(size_t most) {
+  if (all_taken_) return true;
   MaterialLibrary& materials = assets_->materials;
-  const Result<bool> uploaded = renderer_->Upload();
+  const Result<bool> uploaded = renderer_->Upload(most);
   // What lives on as a texture needs no copy in memory.
   for (size_t i = 0; i < materials.size(); ++i)
-    if (renderer_->Uploaded(i)) materials.ReleasePixels(i);
+    if (renderer_->Uploaded(i) && !materials.at(i).image.rgba.empty()) materials.ReleasePixels(i);
+  if (renderer_->FontUploaded()) assets_->font.ReleaseAtlasPixels();
   if (!uploaded) return uploaded.status();
   if (assets_->Loaded() && !assets_->LoadStatus()) return assets_->LoadStatus();
-  if (*uploaded) {
-    assets_->font.ReleaseAtlasPixels();
-    return true;
-  }
+  all_taken_ = *uploaded;
+  for (const size_t i : assets_->FirstPictures())
+    if (!renderer_->Uploaded(i)) return false;
+  return !assets_->FirstNeedsFont() || renderer_->FontUploaded();
+}
+
+Result<bool> SdlWindow::LoadStep() {
+  Worker::RunSlices(kLoadingSliceSeconds);
+  const Result<bool> first = TakePictures(SIZE_MAX);
+  if (!first || *first) return first;
   SDL_Event e;
   bool exposed = false;
   while (SDL_PollEvent(&e)) Dispatch(nullptr, e, &exposed);
@@ -176,7 +183,7 @@ Result<bool> SdlWindow::LoadStep() {
 }
 
 void SdlWindow::PaceFrame(Uint64 frame_start) {
-  if (vsync_ && active_) return;  // presenting waited for the display
+  if (vsync_ && active_ && presented_) return;  // presenting waited for the display
   // Without vsync nothing paces the loop: sleep out the rest of a 60 Hz frame.
   const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frame_start) /
                        static_cast<double>(SDL_GetPerformanceFrequency());
@@ -428,6 +435,7 @@ Status SdlWindow::Run(HostClient& client) {
   return {};
 #else
   if (Status loaded = WaitForPictures(); !loaded) return loaded;
+  if (on_start) on_start();
   last_frame_ = SDL_GetPerformanceCounter();
   exposed_ = true;
   while (!closing_) {
@@ -436,7 +444,7 @@ Status SdlWindow::Run(HostClient& client) {
     if (!Pass(client)) break;
     PaceFrame(last_frame_);
   }
-  return {};
+  return failure_;
 #endif
 }
 
@@ -453,7 +461,15 @@ bool SdlWindow::Pass(HostClient& client) {
   client.Frame(std::round(seconds * 1e6) / 1e6);
   last_frame_ = now;
 
-  if (client.TakeRepaint() || exposed_) {
+  // The pictures the first screen did not need come on while the game runs, a texture a frame.
+  if (const Result<bool> taken = TakePictures(1); !taken) {
+    failure_ = taken.status();
+    return false;
+  }
+  if (client.TakeRepaint()) exposed_ = true;
+  // A screen whose pictures are not all textures yet keeps the frame before it on show.
+  presented_ = exposed_ && renderer_->CanDraw(client.Scene());
+  if (presented_) {
     // The frame keeps the size start-up laid it out for; SDL scales it to the window with
     // its aspect kept.
     SDL_RenderSetLogicalSize(sdl_renderer_, client.ViewWidth(), client.ViewHeight());
@@ -476,10 +492,16 @@ void SdlWindow::BrowserPass() {
     }
     if (!*loaded) return;
     loading_ = false;
+    if (on_start) on_start();
     last_frame_ = SDL_GetPerformanceCounter();
   }
   Worker::RunSlices(kPlayingSliceSeconds);
   if (!Pass(*client_)) {
+    if (!failure_) {
+      emscripten_cancel_main_loop();
+      ReportFailure(failure_.message());
+      return;
+    }
     // The game was left ("Выход"): a page cannot close itself, so it starts over, from the
     // splash picture that waits for a click.
     emscripten_cancel_main_loop();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -40,6 +41,9 @@ class SdlWindow : public Host {
   // could not be loaded.
   Status Run(HostClient& client);
 
+  // Called once, as the game starts: the first screen's pictures are in.
+  std::function<void()> on_start;
+
   // In the page, also false while the page holds the game behind its waiting screen.
   bool IsActive() const override;
   void Maximize() override;
@@ -60,10 +64,15 @@ class SdlWindow : public Host {
   void Dispatch(HostClient* client, const SDL_Event& e, bool* exposed);
   // A finger's event to the game, numbered and placed in the frame.
   void Touch(HostClient& client, const SDL_TouchFingerEvent& touch, uint32_t type);
-  // Shows black and makes textures until every picture is in; fails on a loading error.
+  // Shows black and makes textures until the first screen's pictures are in; fails on a
+  // loading error.
   Status WaitForPictures();
-  // A pass of that: true once every picture is a texture.
+  // A pass of that: true once the first screen's pictures are textures.
   Result<bool> LoadStep();
+  // Makes textures of decoded pictures (`most` at most) and frees their pixels. True once the
+  // first screen's pictures (and the font, when it shows text) are textures; the failure when
+  // a picture or the font could not be had.
+  Result<bool> TakePictures(size_t most);
   // A pass of the loop once the pictures are in: events, gamepads, the game's frame, the
   // drawing. False once the window is closing.
   bool Pass(HostClient& client);
@@ -91,6 +100,9 @@ class SdlWindow : public Host {
   bool vsync_ = false;            // presenting waits for the display
   std::uint64_t last_frame_ = 0;  // when the last frame started (performance counter)
   bool exposed_ = true;           // the window must be drawn again whether the game asks or not
+  bool presented_ = false;        // the last pass presented a frame
+  bool all_taken_ = false;        // every picture and the font are textures
+  Status failure_;                // why the loop ended, when a picture failed while playing
   std::unique_ptr<Gamepads> pads_;
   // The fingers on the screen by the game's numbers, and SDL's ids of them.
   bool finger_down_[PointerEvent::kFingers] = {};

@@ -86,21 +86,31 @@ Worker::Step ClipBank::LoadNext() {
   while (next_ < clips_.size() && paths_[next_].empty()) ++next_;
   if (next_ < clips_.size()) {
     const std::size_t i = next_++;
-    if (looped_[i] && OnServer(paths_[i])) {
+    if (OnServer(paths_[i])) {
       remote_.push_back(i);
     } else {
       LoadClip(i);
     }
+    if (next_ == clips_.size()) {
+      // The effects are fetched before the music.
+      std::stable_partition(remote_.begin(), remote_.end(), [this](std::size_t r) {
+        return !looped_[r];
+      });
+    }
     return Step::kMore;
   }
-  // Music on the page's server: fetched once wanted, read once arrived.
+  // Files on the page's server: a few fetched at a time in that order, and a clip the game is
+  // about to play at once; each read once arrived.
+  constexpr int kFetchesAtOnce = 2;
+  int fetching = 0;
   bool waiting = false;
   for (auto it = remote_.begin(); it != remote_.end();) {
     const std::size_t i = *it;
-    const Arrival arrival =
-        wanted_[i].load(std::memory_order_acquire) ? Fetch(paths_[i]) : Arrival::kComing;
+    const bool fetch = fetching < kFetchesAtOnce || wanted_[i].load(std::memory_order_acquire);
+    const Arrival arrival = fetch ? Fetch(paths_[i]) : Arrival::kComing;
     if (arrival == Arrival::kComing) {
       waiting = true;
+      fetching += fetch;
       ++it;
       continue;
     }

@@ -4,8 +4,9 @@
 // a time in list order, each usable as soon as it is ready, so the game need not wait for its
 // sounds before its first frame. The decoded samples are dropped once converted. Looped clips
 // declared by file (the music, about 11 MB per minute once converted) are not held at all: only
-// where their frames lie is read, and they stream from the file while they play. Music the web page left on its server (remote_file.h) is
-// fetched when it is first wanted, and is ready once it has arrived.
+// where their frames lie is read, and they stream from the file while they play. The clips the
+// web page left on its server (remote_file.h) are fetched behind the others, the effects before
+// the music, a few at a time (one the game wants at once), and each is ready once it arrived.
 //
 // One bank may serve several players (each test's game shares one).
 #pragma once
@@ -51,7 +52,7 @@ class ClipBank {
   ClipBank& operator=(const ClipBank&) = delete;
 
   void StartLoading();
-  // The game is about to play the clip: music still on the page's server is fetched now. From
+  // The game is about to play the clip: one still on the page's server is fetched now. From
   // the game thread.
   void Want(int clip) const {
     wanted_[static_cast<std::size_t>(clip)].store(true, std::memory_order_release);
@@ -77,8 +78,8 @@ class ClipBank {
     // Done first: it is set after the last clip's Ready, so a clip not Ready then never will be.
     return Done() && !Ready(clip);
   }
-  // Blocks until Done(), running a sliced worker's steps (all of them but the fetches of music
-  // nobody wanted yet, which only the window's loop waits for).
+  // Blocks until Done(), running a sliced worker's steps (all of them but the waits for the
+  // page's fetches, which only the window's loop waits for).
   void WaitUntilDone() const;
   // Once Done(): one message per clip that could not be loaded (it stays silent), naming the
   // clip and its file; empty when every clip loaded.
@@ -100,7 +101,7 @@ class ClipBank {
 
   // The worker's own.
   std::size_t next_ = 0;               // the next clip in list order
-  std::vector<std::size_t> remote_;    // music left on the page's server, in list order
+  std::vector<std::size_t> remote_;    // clips left on the page's server: effects, then music
   std::vector<std::string> failures_;  // errors_ until Done
 
   mutable std::mutex mutex_;

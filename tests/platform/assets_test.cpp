@@ -1,9 +1,12 @@
 #include "platform/assets.h"
-#include "platform/data_dir.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
+
+#include <algorithm>
+
+#include "platform/data_dir.h"
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -11,8 +14,8 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <windows.h>
 #include <psapi.h>
+#include <windows.h>
 #else
 #include <sys/resource.h>
 #endif
@@ -234,11 +237,10 @@ TEST_F(AssetsTest, FolderAndFilesWithCyrillicNames) {
   const uint8_t pixels[4 * 4 * 4] = {};
   const Status saved = SavePng(utf8(data / "textures" / "ok.png"), 4, 4, pixels);
   ASSERT_TRUE(saved) << saved.message();
-  std::ofstream(data / "scene.txt", std::ios::binary)
-      << "window \"t\" 64 48\n"
-         "font fonts/шрифт.ttf 12 U+0020 U+007E\n"
-         "material ok transparent\n"
-         "group Root\n  sprite S material=ok\n";
+  std::ofstream(data / "scene.txt", std::ios::binary) << "window \"t\" 64 48\n"
+                                                         "font fonts/шрифт.ttf 12 U+0020 U+007E\n"
+                                                         "material ok transparent\n"
+                                                         "group Root\n  sprite S material=ok\n";
 
   const std::string found = DataDirFor(utf8(prefix / "bin" / "brumvik"));
   ASSERT_FALSE(found.empty());
@@ -415,8 +417,11 @@ TEST_F(AssetsTest, InSlicesDecodesAPicturePerStepBetweenFrames) {
   ASSERT_TRUE(loaded) << loaded.message();
   Assets& assets = **loaded;
   assets.StartDecoding(1, Worker::Mode::kSlices);  // any decoded picture is too much
-  EXPECT_FALSE(assets.materials.Ready(0)) << "decoded before the loop ran it";
+  EXPECT_FALSE(assets.font.Loaded()) << "loaded before the loop ran it";
 
+  Worker::RunSlices(0);  // the font first: the game measures its texts from the start
+  EXPECT_TRUE(assets.font.Loaded());
+  EXPECT_FALSE(assets.materials.Ready(0));
   Worker::RunSlices(0);
   EXPECT_TRUE(assets.materials.Ready(0));
   EXPECT_FALSE(assets.materials.Ready(1));
@@ -426,12 +431,61 @@ TEST_F(AssetsTest, InSlicesDecodesAPicturePerStepBetweenFrames) {
   assets.materials.ReleasePixels(0);  // the window made its texture
   Worker::RunSlices(0);
   EXPECT_TRUE(assets.materials.Ready(1));
-  EXPECT_FALSE(assets.font.Loaded());
+  EXPECT_FALSE(assets.Loaded());
   assets.materials.ReleasePixels(1);
   Worker::RunSlices(0);
   ASSERT_TRUE(assets.Loaded());
-  EXPECT_TRUE(assets.font.Loaded());
   EXPECT_EQ(assets.LoadStatus().message(), "");
+}
+
+// The pictures decode in the order the screens first need them: those of the groups and the
+// materials named, in the order given (a picture where it is first named), then the others in
+// the description's order. The first names are what a window waits for.
+TEST_F(AssetsTest, DecodesTheNamedPicturesFirstInTheirOrder) {
+  const uint8_t pixel[4] = {};
+  for (const std::string name : {"sky", "car", "tile", "rock"})
+    ASSERT_TRUE(SavePng((dir_ / "textures" / (name + ".png")).string(), 1, 1, pixel));
+  Write("scene.txt",
+        Scene("material sky opaque\nmaterial car transparent\n"
+              "material tile opaque\nmaterial rock transparent\n"
+              "group Race\n  group Road\n    sprite Car material=car\n"
+              "  sprite Rock material=rock\n"
+              "group Splash\n  sprite Sky material=sky\n  sprite Car2 material=car\n"));
+  auto loaded = LoadAssets(dir_.string(), "scene.txt", Decode::kLater);
+  ASSERT_TRUE(loaded) << loaded.message();
+  Assets& assets = **loaded;
+  const auto index = [&](const char* name) { return size_t(assets.materials.Find(name)->index); };
+  assets.DecodeFirst({"tile", "Splash", "Race"}, 2);  // "tile": the game puts it on sprites
+  EXPECT_EQ(assets.FirstPictures(),
+            (std::vector<size_t>{index("tile"), index("sky"), index("car")}));
+
+  EXPECT_FALSE(assets.FirstNeedsFont()) << "no text in the first screen";
+
+  assets.StartDecoding(0, Worker::Mode::kSlices);
+  std::vector<std::string> decoded;
+  while (!assets.Loaded()) {
+    Worker::RunSlices(0);  // a picture (or the font) a step
+    for (size_t i = 0; i < assets.materials.size(); ++i) {
+      const std::string& name = assets.materials.at(i).name;
+      if (assets.materials.Ready(i) && std::ranges::find(decoded, name) == decoded.end())
+        decoded.push_back(name);
+    }
+    if (assets.font.Loaded() && std::ranges::find(decoded, "font") == decoded.end())
+      decoded.push_back("font");
+  }
+  EXPECT_TRUE(assets.LoadStatus()) << assets.LoadStatus().message();
+  EXPECT_EQ(decoded, (std::vector<std::string>{"tile", "sky", "car", "font", "rock", "ok"}));
+
+  // A first screen that shows text waits for the font too.
+  auto again = LoadAssets(dir_.string(), "scene.txt", Decode::kLater);
+  ASSERT_TRUE(again) << again.message();
+  (*again)->DecodeFirst({"Root"}, 1);
+  EXPECT_FALSE((*again)->FirstNeedsFont());
+  Write("scene.txt", Scene("group Title\n  text Version text=\"1.0\"\n"));
+  auto titled = LoadAssets(dir_.string(), "scene.txt", Decode::kLater);
+  ASSERT_TRUE(titled) << titled.message();
+  (*titled)->DecodeFirst({"Title"}, 1);
+  EXPECT_TRUE((*titled)->FirstNeedsFont());
 }
 
 TEST_F(AssetsTest, InSlicesWaitingRunsTheLoaderToTheSameEnd) {
@@ -466,7 +520,6 @@ TEST_F(AssetsTest, StoppingEndsLoadingWithinAPicture) {
     EXPECT_LT(assets.materials.RowsDecoded(), kOkRows + kMaxPictureSide);
     EXPECT_TRUE(assets.materials.Ready(0));
     EXPECT_FALSE(assets.materials.Ready(1));
-    EXPECT_FALSE(assets.font.Loaded());
     ASSERT_TRUE(assets.Loaded());  // nobody waiting for it waits forever
     EXPECT_NE(assets.LoadStatus().message().find("scene.txt:4: "), std::string::npos);
     EXPECT_NE(assets.LoadStatus().message().find("big.png: decoding stopped"), std::string::npos)

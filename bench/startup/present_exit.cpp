@@ -1,7 +1,9 @@
 // Loaded with LD_PRELOAD into the game or the bare SDL2 program by the start-up benchmark:
 // wraps SDL_RenderPresent, counts the presented frames and, once the N-th present has returned,
 // ends the process at once with _exit(0), so that the parent's wait4() sees the peak resident
-// memory of the whole process up to that frame.
+// memory of the whole process up to that frame. Until a frame shows something, it reads the
+// middle row of each frame before presenting it: the first with a pixel that is not black is
+// the first picture a person sees.
 //
 // Environment, read here only (the programs under test never see a difference):
 //   BRUMVIK_PRESENT_EXIT_AT    N, the present after which the process ends (default 1)
@@ -9,6 +11,7 @@
 //                              first present and one after the N-th, tab-separated:
 //                                first <CLOCK_MONOTONIC ns> <peak RSS KiB> <renderer> <vsync 0|1>
 //                                      <GL renderer or ->
+//                                picture <n> <CLOCK_MONOTONIC ns>
 //                                last <N> <CLOCK_MONOTONIC ns> <peak RSS KiB>
 //                              so the parent knows the run really reached frame N, and when.
 #include <SDL.h>
@@ -16,11 +19,13 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 namespace {
 
@@ -29,6 +34,8 @@ using GetRendererInfoFn = int (*)(SDL_Renderer*, SDL_RendererInfo*);
 using GetProcAddressFn = void* (*)(const char*);
 using GetCurrentContextFn = void* (*)();
 using GlGetStringFn = const unsigned char* (*)(unsigned);
+using OutputSizeFn = int (*)(SDL_Renderer*, int*, int*);
+using ReadPixelsFn = int (*)(SDL_Renderer*, const SDL_Rect*, Uint32, void*, int);
 
 constexpr unsigned kGlRenderer = 0x1F01;  // GL_RENDERER
 
@@ -98,6 +105,24 @@ void DescribeRenderer(SDL_Renderer* renderer, char* out, size_t size) {
   std::snprintf(out, size, "%s\t%d\t%s", name, vsync, gl);
 }
 
+// Whether the frame about to be presented has a pixel that is not black in its middle row.
+bool MiddleRowLit(SDL_Renderer* renderer) {
+  static const auto output_size =
+      reinterpret_cast<OutputSizeFn>(dlsym(RTLD_DEFAULT, "SDL_GetRendererOutputSize"));
+  static const auto read_pixels =
+      reinterpret_cast<ReadPixelsFn>(dlsym(RTLD_DEFAULT, "SDL_RenderReadPixels"));
+  static std::vector<Uint32> row;
+  int width = 0, height = 0;
+  if (!output_size || !read_pixels || output_size(renderer, &width, &height) != 0 || width <= 0)
+    return false;
+  // A row outside the viewport is not written at all: it stays black.
+  row.assign(static_cast<size_t>(width), 0);
+  const SDL_Rect middle{0, height / 2, width, 1};
+  if (read_pixels(renderer, &middle, SDL_PIXELFORMAT_ARGB8888, row.data(), width * 4) != 0)
+    return false;
+  return std::any_of(row.begin(), row.end(), [](Uint32 p) { return (p & 0xFFFFFF) != 0; });
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) void SDL_RenderPresent(SDL_Renderer* renderer) {
@@ -108,10 +133,19 @@ extern "C" __attribute__((visibility("default"))) void SDL_RenderPresent(SDL_Ren
     std::fprintf(stderr, "present_exit: SDL_RenderPresent not found after the preload\n");
     _exit(126);
   }
+  static bool pictured = false;
+  const bool picture = !pictured && MiddleRowLit(renderer);
   real(renderer);
   const long long now = MonotonicNs();
   const long n = ++presented;
   char line[512];
+  if (picture) {
+    pictured = true;
+    if (report_fd >= 0) {
+      const int size = std::snprintf(line, sizeof line, "picture\t%ld\t%lld\n", n, now);
+      if (size > 0) WriteAll(report_fd, line, std::strlen(line));
+    }
+  }
   if (n == 1 && report_fd >= 0) {
     const long kib = PeakRssKib();
     char renderer_text[320];

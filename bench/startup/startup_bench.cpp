@@ -1,19 +1,25 @@
-// Start-up and memory of the game next to a bare SDL2 program, side by side in one run.
+// Start-up and memory of the game next to a bare SDL2 program that shows one picture, side by
+// side in one run.
 //
 // Each program is started R times, the two taking turns (game first in even rounds, bare
 // first in odd ones), with the present_exit library preloaded: it ends the process right after
 // its N-th presented frame (default 240, about 4 s at 60 Hz) and tells this driver, through a
-// pipe, when the first and the N-th present returned. From each run:
+// pipe, when the first present, the first present whose middle row is not all black and the
+// N-th present returned. From each run:
+//   first picture    fork() to the return of the first present with a pixel that is not black
+//                    in the frame's middle row: the first thing a person sees
 //   first frame      fork() to the return of the first SDL_RenderPresent (CLOCK_MONOTONIC)
 //   peak RSS         ru_maxrss of the whole process from wait4(), taken when it ends after
 //                    frame N, so pictures and sounds loaded after the first frame count too
-// and, for the reader, the peak RSS at the first frame and the time to frame N.
 // Both programs get SDL_AUDIODRIVER=dummy (no sound device to skew the comparison) and
-// SDL_VIDEODRIVER=x11. Without DISPLAY the driver starts its own Xvfb (software OpenGL) and
-// ends it afterwards.
+// SDL_VIDEODRIVER=x11. Without DISPLAY the driver measures on displays of its own, one after
+// the other: a fresh Xvfb (software OpenGL) for each window manager named by --wm, started on it
+// before the rounds ("none": a display without one), ended afterwards.
 //
 // Usage: startup_bench [--game PATH] [--bare PATH] [--preload PATH] [--rounds R]
-//                      [--warmup W] [--frame N] [--timeout SECONDS]
+//                      [--warmup W] [--frame N] [--timeout SECONDS] [--wm NAME,...|none]
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -29,6 +35,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -43,17 +50,18 @@ struct Options {
   std::string game = BRUMVIK_BENCH_GAME;
   std::string bare = BRUMVIK_BENCH_BARE;
   std::string preload = BRUMVIK_BENCH_PRELOAD;
-  int rounds = 10;
+  int rounds = 9;
   int warmup = 1;
   long frame = 240;
   int timeout_s = 60;
+  std::vector<std::string> window_managers = {"openbox", "none"};
 };
 
 // What one run of one program gave.
 struct Run {
+  double picture_s = 0;      // fork to the first present whose middle row is not all black
+  double picture_frame = 0;  // which present that was, from 1
   double first_frame_s = 0;  // fork to the first present
-  double frame_n_s = 0;      // fork to the N-th present
-  double first_mib = 0;      // peak RSS at the first present
   double peak_mib = 0;       // peak RSS of the process, ended after the N-th present
   std::string renderer;      // renderer name, vsync, GL renderer
 };
@@ -70,7 +78,8 @@ long long MonotonicNs() {
 void Usage() {
   std::fprintf(stderr,
                "usage: startup_bench [--game PATH] [--bare PATH] [--preload PATH] [--rounds R]\n"
-               "                     [--warmup W] [--frame N] [--timeout SECONDS]\n");
+               "                     [--warmup W] [--frame N] [--timeout SECONDS]\n"
+               "                     [--wm NAME,...|none]   (default openbox,none)\n");
 }
 
 long ParseCount(const char* text, const char* what, long least) {
@@ -110,6 +119,13 @@ Options ParseOptions(int argc, char** argv) {
       o.frame = ParseCount(value, "--frame", 1);
     } else if (arg == "--timeout") {
       o.timeout_s = static_cast<int>(ParseCount(value, "--timeout", 1));
+    } else if (arg == "--wm") {
+      o.window_managers.clear();
+      std::istringstream names(value);
+      for (std::string name; std::getline(names, name, ',');) {
+        if (!name.empty()) o.window_managers.push_back(name);
+      }
+      if (o.window_managers.empty()) Die("--wm wants a window manager's name or none");
     } else {
       Usage();
       Die("unknown option: " + arg);
@@ -148,45 +164,36 @@ std::string ReadAll(int fd) {
   }
 }
 
-// A virtual X display of our own, ended when this object goes.
-class Xvfb {
+// A program of our own in the background (a display, a window manager), its output dropped,
+// ended when this object goes. keep_fd stays open in it; DISPLAY is set when display is given.
+class Background {
  public:
-  Xvfb() {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) Die("pipe: " + std::string(std::strerror(errno)));
+  Background(const std::vector<std::string>& args, int keep_fd, const std::string& display) {
     pid_ = fork();
     if (pid_ < 0) Die("fork: " + std::string(std::strerror(errno)));
     if (pid_ == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGTERM);    // never outlive the driver
-      const int display_fd = dup(fds[1]);  // without close-on-exec
+      prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlive the driver
+      if (keep_fd >= 0) fcntl(keep_fd, F_SETFD, 0);
       const int null_fd = open("/dev/null", O_RDWR);
       dup2(null_fd, STDIN_FILENO);
       dup2(null_fd, STDOUT_FILENO);
       dup2(null_fd, STDERR_FILENO);
-      const std::string fd_text = std::to_string(display_fd);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd_text.c_str(), "-screen", "0", "1920x1080x24",
-             "-nolisten", "tcp", static_cast<char*>(nullptr));
+      if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+      std::vector<char*> argv;
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execvp(argv[0], argv.data());
       _exit(127);
     }
-    close(fds[1]);
-    // Xvfb writes the number of the display it took once it takes connections.
-    std::string number;
-    if (WaitReadable(fds[0], 30000)) number = ReadAll(fds[0]);
-    close(fds[0]);
-    while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
-    if (number.empty()) {
-      Stop();
-      Die("Xvfb did not start (is the xvfb package installed?)");
-    }
-    display_ = ":" + number;
   }
-  ~Xvfb() { Stop(); }
-  Xvfb(const Xvfb&) = delete;
-  Xvfb& operator=(const Xvfb&) = delete;
+  ~Background() { Stop(); }
+  Background(const Background&) = delete;
+  Background& operator=(const Background&) = delete;
 
-  const std::string& display() const { return display_; }
-
- private:
+  bool Running() {
+    if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) != 0) pid_ = -1;  // ended, and reaped
+    return pid_ > 0;
+  }
   void Stop() {
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
@@ -194,9 +201,71 @@ class Xvfb {
     pid_ = -1;
   }
 
+ private:
   pid_t pid_ = -1;
+};
+
+// A virtual X display of our own, ended when this object goes.
+class Xvfb {
+ public:
+  Xvfb() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) Die("pipe: " + std::string(std::strerror(errno)));
+    server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]),
+                                             "-screen", "0", "1920x1080x24", "-nolisten", "tcp"},
+                    fds[1], "");
+    close(fds[1]);
+    // Xvfb writes the number of the display it took once it takes connections.
+    std::string number;
+    if (WaitReadable(fds[0], 30000)) number = ReadAll(fds[0]);
+    close(fds[0]);
+    while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
+    if (number.empty()) Die("Xvfb did not start (is the xvfb package installed?)");
+    display_ = ":" + number;
+  }
+
+  const std::string& display() const { return display_; }
+
+ private:
+  std::optional<Background> server_;
   std::string display_;
 };
+
+// Whether a window manager has said on the root window that it runs (the EWMH check window
+// every current one sets).
+bool WindowManagerAnswers(Display* x) {
+  const Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, left = 0;
+  unsigned char* data = nullptr;
+  const int status = XGetWindowProperty(x, DefaultRootWindow(x), check, 0, 1, False, XA_WINDOW,
+                                        &type, &format, &count, &left, &data);
+  if (data) XFree(data);
+  return status == Success && type == XA_WINDOW && count == 1;
+}
+
+// Starts the window manager on the display and waits until it has taken the display.
+std::unique_ptr<Background> StartWindowManager(const std::string& name,
+                                               const std::string& display) {
+  Display* x = XOpenDisplay(display.c_str());
+  if (!x) Die("cannot open display " + display);
+  if (WindowManagerAnswers(x)) {
+    XCloseDisplay(x);
+    Die("display " + display + " already has a window manager");
+  }
+  auto manager = std::make_unique<Background>(std::vector<std::string>{name}, -1, display);
+  bool answered = false;
+  for (int tries = 0; tries < 200 && manager->Running() && !answered; ++tries) {
+    usleep(50000);
+    answered = WindowManagerAnswers(x);
+  }
+  XCloseDisplay(x);
+  if (!answered)
+    Die(name + " did not take display " + display +
+        " within 10 s (is it installed? tools/setup bench installs openbox)");
+  return manager;
+}
 
 // The environment for both programs: ours, less the variables this driver sets itself.
 std::vector<std::string> ChildEnvironment(const std::string& display, const Options& o) {
@@ -269,8 +338,8 @@ Run RunOnce(const std::string& program, std::vector<std::string> env, const Opti
   if (timed_out)
     Die(program + " did not present frame " + std::to_string(o.frame) + " within " +
         std::to_string(o.timeout_s) + " s");
-  long long first_ns = -1, last_ns = -1;
-  long first_kib = 0, last_n = 0, last_kib = 0;
+  long long first_ns = -1, picture_ns = -1, last_ns = -1;
+  long picture_n = 0, last_n = 0, last_kib = 0;
   Run run;
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {
@@ -279,9 +348,11 @@ Run RunOnce(const std::string& program, std::vector<std::string> env, const Opti
     for (std::string field; std::getline(fields, field, '\t');) f.push_back(field);
     if (f.size() >= 6 && f[0] == "first") {
       first_ns = std::stoll(f[1]);
-      first_kib = std::stol(f[2]);
       run.renderer = f[3] + (f[4] == "1" ? " with vsync" : " without vsync") +
                      (f[5] == "-" ? "" : ", GL " + f[5]);
+    } else if (f.size() >= 3 && f[0] == "picture") {
+      picture_n = std::stol(f[1]);
+      picture_ns = std::stoll(f[2]);
     } else if (f.size() >= 4 && f[0] == "last") {
       last_n = std::stol(f[1]);
       last_ns = std::stoll(f[2]);
@@ -292,9 +363,12 @@ Run RunOnce(const std::string& program, std::vector<std::string> env, const Opti
       last_n != o.frame)
     Die(program + " " + Describe(status) + " before presenting frame " + std::to_string(o.frame) +
         (first_ns < 0 ? " (it presented none)" : ""));
+  if (picture_ns < 0)
+    Die(program + " showed nothing but black across the middle of its window in " +
+        std::to_string(o.frame) + " frames");
+  run.picture_s = static_cast<double>(picture_ns - start) / 1e9;
+  run.picture_frame = static_cast<double>(picture_n);
   run.first_frame_s = static_cast<double>(first_ns - start) / 1e9;
-  run.frame_n_s = static_cast<double>(last_ns - start) / 1e9;
-  run.first_mib = static_cast<double>(first_kib) / 1024.0;
   // wait4 sees the whole process to its end; it cannot be below what the process saw itself.
   run.peak_mib = static_cast<double>(std::max<long>(usage.ru_maxrss, last_kib)) / 1024.0;
   return run;
@@ -311,43 +385,16 @@ Spread SpreadOf(std::vector<double> v) {
   return {v.front(), median, v.back()};
 }
 
-double Median(const std::vector<double>& v) { return SpreadOf(v).median; }
-
-// One line of the table: a figure of both programs and the ratios of the game to the bare one.
-void PrintRow(const char* figure, const char* format, const std::vector<Run>& game,
-              const std::vector<Run>& bare, double Run::*field) {
-  std::vector<double> g, b, paired;
-  for (size_t i = 0; i < game.size(); ++i) {
-    g.push_back(game[i].*field);
-    b.push_back(bare[i].*field);
-    paired.push_back(game[i].*field / bare[i].*field);
-  }
-  const Spread sg = SpreadOf(g), sb = SpreadOf(b);
-  char gs[96], bs[96];
-  const std::string triple = std::string(format) + " / " + format + " / " + format;
-  std::snprintf(gs, sizeof gs, triple.c_str(), sg.min, sg.median, sg.max);
-  std::snprintf(bs, sizeof bs, triple.c_str(), sb.min, sb.median, sb.max);
-  std::printf("| %s | %s | %s | %.2f | %.2f |\n", figure, gs, bs, sg.median / sb.median,
-              Median(paired));
-}
-
-}  // namespace
-
-int Bench(int argc, char** argv) {
-  const Options o = ParseOptions(argc, argv);
-  std::setvbuf(stdout, nullptr, _IOLBF, 0);
-
-  std::optional<Xvfb> xvfb;
+// The rounds on one display: both programs' runs, a game's and a bare one's to each round.
+struct Setting {
+  std::string window_manager;  // a name, "none", or "as is" on a display of the user's
   std::string display;
-  if (const char* d = std::getenv("DISPLAY"); d && *d) {
-    display = d;
-  } else {
-    xvfb.emplace();
-    display = xvfb->display();
-  }
-  const std::vector<std::string> env = ChildEnvironment(display, o);
-
   std::vector<Run> game, bare;
+};
+
+Setting Measure(const Options& o, const std::string& display, const std::string& wm) {
+  const std::vector<std::string> env = ChildEnvironment(display, o);
+  Setting setting{wm, display, {}, {}};
   const int total = o.warmup + o.rounds;
   for (int round = 0; round < total; ++round) {
     const bool counted = round >= o.warmup;
@@ -360,34 +407,102 @@ int Bench(int argc, char** argv) {
       g = RunOnce(o.game, env, o);
     }
     std::fprintf(stderr,
-                 "%s %d/%d: first frame %.3f s game, %.3f s bare; peak RSS %.1f MiB game, "
-                 "%.1f MiB bare\n",
-                 counted ? "round" : "warm-up", counted ? round - o.warmup + 1 : round + 1,
-                 counted ? o.rounds : o.warmup, g.first_frame_s, b.first_frame_s, g.peak_mib,
-                 b.peak_mib);
+                 "window manager %s, %s %d/%d: first picture %.3f s game (frame %.0f), %.3f s "
+                 "bare; first frame %.3f s game, %.3f s bare; peak RSS %.1f MiB game, %.1f MiB "
+                 "bare\n",
+                 wm.c_str(), counted ? "round" : "warm-up",
+                 counted ? round - o.warmup + 1 : round + 1, counted ? o.rounds : o.warmup,
+                 g.picture_s, g.picture_frame, b.picture_s, g.first_frame_s, b.first_frame_s,
+                 g.peak_mib, b.peak_mib);
     if (counted) {
-      game.push_back(g);
-      bare.push_back(b);
+      setting.game.push_back(g);
+      setting.bare.push_back(b);
+    }
+  }
+  return setting;
+}
+
+// How a row compares the game's median with the bare program's, and the goal for it.
+struct Figure {
+  std::string name;
+  const char* format;  // of one value
+  double Run::*field;
+  enum { kRatio, kDifference, kNone } compare;
+  double goal;  // the most the ratio or the difference may be; 0 for none
+  const char* unit;
+};
+
+// One line of the table: a figure of both programs on one display, and how they compare.
+void PrintRow(const Figure& f, const Setting& s) {
+  std::vector<double> g, b;
+  for (size_t i = 0; i < s.game.size(); ++i) {
+    g.push_back(s.game[i].*f.field);
+    b.push_back(s.bare[i].*f.field);
+  }
+  const Spread sg = SpreadOf(g), sb = SpreadOf(b);
+  const std::string spread = std::string(f.format) + " (" + f.format + " to " + f.format + ")";
+  char gs[96], bs[96], compared[64] = "", goal[64] = "";
+  std::snprintf(gs, sizeof gs, spread.c_str(), sg.median, sg.min, sg.max);
+  std::snprintf(bs, sizeof bs, spread.c_str(), sb.median, sb.min, sb.max);
+  double by = 0;
+  if (f.compare == Figure::kRatio) {
+    by = sg.median / sb.median;
+    std::snprintf(compared, sizeof compared, "%.2fx", by);
+    if (f.goal > 0) std::snprintf(goal, sizeof goal, "at most %.1fx", f.goal);
+  } else if (f.compare == Figure::kDifference) {
+    by = sg.median - sb.median;
+    std::snprintf(compared, sizeof compared, "%+.1f %s", by, f.unit);
+    if (f.goal > 0) std::snprintf(goal, sizeof goal, "at most +%.0f %s", f.goal, f.unit);
+  }
+  std::printf("| %s | %s | %s | %s | %s | %s%s |\n", f.name.c_str(), s.window_manager.c_str(), gs,
+              bs, *compared ? compared : "-", *goal ? goal : "-",
+              f.goal > 0 ? (by <= f.goal ? ": met" : ": NOT met") : "");
+}
+
+}  // namespace
+
+int Bench(int argc, char** argv) {
+  const Options o = ParseOptions(argc, argv);
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+  std::vector<Setting> settings;
+  if (const char* d = std::getenv("DISPLAY"); d && *d) {
+    settings.push_back(Measure(o, d, "as is"));
+  } else {
+    for (const std::string& wm : o.window_managers) {
+      const Xvfb xvfb;
+      std::unique_ptr<Background> manager;
+      if (wm != "none") manager = StartWindowManager(wm, xvfb.display());
+      settings.push_back(Measure(o, xvfb.display(), wm));
     }
   }
 
-  std::printf("\nGame: %s\nBare: %s\n", o.game.c_str(), o.bare.c_str());
-  std::printf("Display %s%s; renderer: game %s; bare %s.\n", display.c_str(),
-              xvfb ? " (Xvfb 1920x1080x24, started by this benchmark)" : " (from DISPLAY)",
-              game.back().renderer.c_str(), bare.back().renderer.c_str());
+  const Run& g = settings.back().game.back();
+  const Run& b = settings.back().bare.back();
+  std::printf("\nGame: %s\nBare: %s (one picture over the whole window)\n", o.game.c_str(),
+              o.bare.c_str());
+  std::printf("Display: %s; renderer: game %s; bare %s.\n",
+              std::getenv("DISPLAY") && *std::getenv("DISPLAY")
+                  ? "from DISPLAY"
+                  : "a fresh Xvfb 1920x1080x24 for each window manager, started by this benchmark",
+              g.renderer.c_str(), b.renderer.c_str());
   std::printf(
       "SDL_AUDIODRIVER=dummy for both programs (no sound device). %d rounds after %d "
-      "warm-up, the programs taking turns; bench build type: %s.\n\n",
+      "warm-up, the programs taking turns; bench build type: %s. Medians (min to max).\n\n",
       o.rounds, o.warmup, BRUMVIK_BENCH_BUILD_TYPE);
-  std::printf(
-      "| figure | game min / median / max | bare min / median / max | game / bare, "
-      "medians | game / bare, paired median |\n");
-  std::printf("|---|---|---|---|---|\n");
+  std::printf("| figure | window manager | game | bare | game / bare | goal |\n");
+  std::printf("|---|---|---|---|---|---|\n");
   const std::string n = std::to_string(o.frame);
-  PrintRow("start to first presented frame, s", "%.3f", game, bare, &Run::first_frame_s);
-  PrintRow(("peak RSS at frame " + n + ", MiB").c_str(), "%.1f", game, bare, &Run::peak_mib);
-  PrintRow("peak RSS at first frame, MiB", "%.1f", game, bare, &Run::first_mib);
-  PrintRow(("start to frame " + n + ", s").c_str(), "%.3f", game, bare, &Run::frame_n_s);
+  const Figure figures[] = {
+      {"start to first picture (middle row not black), s", "%.3f", &Run::picture_s, Figure::kRatio,
+       1.5, ""},
+      {"frame of the first picture", "%.0f", &Run::picture_frame, Figure::kNone, 0, ""},
+      {"start to first presented frame, s", "%.3f", &Run::first_frame_s, Figure::kRatio, 0, ""},
+      {"peak RSS at frame " + n + ", MiB", "%.1f", &Run::peak_mib, Figure::kDifference, 64, "MiB"},
+  };
+  for (const Figure& f : figures) {
+    for (const Setting& s : settings) PrintRow(f, s);
+  }
   return 0;
 }
 

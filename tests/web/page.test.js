@@ -32,11 +32,15 @@ describe('the page', kAtOnce, () => {
     await waitForScreen(page, kTitle);
     assert.ok(await litShare(page) > 0.95, 'the title fills the window');
     assert.deepEqual(errors(page), []);
-    // The title's music was fetched when it was first played; the race's was not.
-    const fetched = await page.evaluate(() => performance.getEntriesByType('resource')
+    // The pictures and sounds came from the server behind the game, the race's music among
+    // them before any race: a track is in before it is first played.
+    const fetched = () => page.evaluate(() => performance.getEntriesByType('resource')
                                                   .map((e) => new URL(e.name).pathname));
-    assert.ok(fetched.includes('/share/brumvik/sounds/menu.ogg'), fetched.join(' '));
-    assert.ok(!fetched.includes('/share/brumvik/sounds/game.ogg'), fetched.join(' '));
+    assert.ok((await fetched()).includes('/share/brumvik/textures/texGameTitle.png'),
+              (await fetched()).join(' '));
+    await page.waitForFunction(() => performance.getEntriesByType('resource').some(
+        (e) => e.name.endsWith('/share/brumvik/sounds/game.ogg')), null, {timeout: 60000});
+    assert.equal(await screen(page), kTitle);
     await page.context().close();
   });
 

@@ -58,6 +58,8 @@ const middleRow = (analyser, png) => analyser.evaluate(async (data) => {
   return [...context.getImageData(0, 0, bitmap.width, 1).data];
 }, png);
 const black = (row) => row.every((v, i) => i % 4 === 3 || v === 0);
+// The browser's own blank page, before the page paints anything.
+const blank = (row) => row.every((v) => v === 255);
 
 // The time, from the start of navigation, of the first frame shown after `after` whose middle
 // row is not black and not the same as the last frame's before `after` (the page as it was
@@ -68,7 +70,7 @@ async function firstPicture(page, analyser, frames, after) {
   const deadline = Date.now() + kTimeout;
   let before = null;
   for (let seen = 0; Date.now() < deadline; await page.waitForTimeout(100)) {
-    while (seen < frames.length) {
+    while (seen < frames.length && Date.now() < deadline) {
       const frame = frames[seen++];
       if (keep) {
         const name = `${new URL(page.url()).pathname.replace(/\W/g, '') || 'game'}-${label}`;
@@ -81,7 +83,8 @@ async function firstPicture(page, analyser, frames, after) {
         continue;
       }
       const row = await middleRow(analyser, frame.png);
-      if (!black(row) && (!before || row.join() !== (await middleRow(analyser, before.png)).join()))
+      if (!black(row) && !blank(row) &&
+          (!before || row.join() !== (await middleRow(analyser, before.png)).join()))
         return frame.time - origin;
     }
   }
@@ -108,12 +111,9 @@ async function gameRound(browser, analyser, url, slowdown) {
 async function bareRound(browser, analyser, url, slowdown) {
   const {context, page, frames} = await openPage(browser, slowdown);
   await page.goto(url, {waitUntil: 'commit'});
-  // Until the page's own first paint (its black background) the browser shows a blank page.
-  const painted = await (await page.waitForFunction(() => {
-    const entry = performance.getEntriesByName('first-paint')[0];
-    return entry && entry.startTime;
-  }, null, {polling: 100, timeout: kTimeout})).jsonValue();
-  const picture = await firstPicture(page, analyser, frames, painted);
+  // Its first frame that is neither black nor the browser's blank page. (Waiting for its first
+  // paint first could miss a picture that came with that paint, on a busy machine.)
+  const picture = await firstPicture(page, analyser, frames, 0);
   const result = {picture, pictureBytes: await bytesBy(page, picture)};
   await context.close();
   return result;

@@ -14,8 +14,9 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <psapi.h>
 #include <windows.h>
+// (psapi.h needs windows.h before it.)
+#include <psapi.h>
 #else
 #include <sys/resource.h>
 #endif

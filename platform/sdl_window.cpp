@@ -467,8 +467,9 @@ bool SdlWindow::Pass(HostClient& client) {
     return false;
   }
   if (client.TakeRepaint()) exposed_ = true;
-  // A screen whose pictures are not all textures yet keeps the frame before it on show.
-  presented_ = exposed_ && renderer_->CanDraw(client.Scene());
+  // A screen whose pictures are not all textures yet keeps the frame before it on show (once
+  // every picture is one, there is nothing to look for).
+  presented_ = exposed_ && (all_taken_ || renderer_->CanDraw(client.Scene()));
   if (presented_) {
     // The frame keeps the size start-up laid it out for; SDL scales it to the window with
     // its aspect kept.

@@ -17,6 +17,7 @@
 #include "app/recorder.h"
 #include "app/replay_player.h"
 #include "app/screen_table.h"
+#include "core/constants.h"
 #include "core/form.h"
 #include "core/my_game.h"
 #include "platform/assets.h"
@@ -65,7 +66,7 @@ int Main(int argc, char** argv) {
       std::make_shared<platform::ClipBank>(assets->waves, platform::ClipBank::Start::kLater);
   platform::WavePlayer sound(clips);
   platform::SdlWindow window;
-  if (const platform::Status opened = window.Create(*assets); !opened)
+  if (const platform::Status opened = window.Create(*assets, MAXIMIZEIT); !opened)
     return Fail(opened.message());
   // The window has shown its first frame: the pictures and clips decode behind it, the
   // splash's first, so that it shows as soon as they are in and the rest come while it plays.

@@ -86,7 +86,7 @@ SdlWindow::~SdlWindow() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-Status SdlWindow::Create(Assets& assets) {
+Status SdlWindow::Create(Assets& assets, bool maximized) {
   assets_ = &assets;
   // A touch reaches the game as a finger only, not also as the mouse: a finger held on the
   // screen must not hold the left button too.
@@ -108,6 +108,13 @@ Status SdlWindow::Create(Assets& assets) {
                        w.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | kPixelFlags);
   if (!window_) {
     return Status::Error(std::string("cannot open a window: ") + SDL_GetError());
+  }
+  SDL_GetWindowSize(window_, &opened_w_, &opened_h_);
+  // Asked before the window shows, the window manager maps it maximised. (Where the size must be
+  // set by hand, Maximize() does that as the game starts.)
+  if (maximized && MaximizeIsAnswered(window_) && !MaximizeNeedsSizing()) {
+    SDL_MaximizeWindow(window_);
+    maximize_asked_ = true;
   }
   const Image& icon = assets.icon;
   if (!icon.rgba.empty()) {
@@ -200,19 +207,22 @@ void SdlWindow::Maximize() {
     SDL_SetWindowSize(window_, static_cast<int>(w), static_cast<int>(h));
   return;
 #endif
-  int w0, h0;
-  SDL_GetWindowSize(window_, &w0, &h0);
-  if (MaximizeNeedsSizing()) SizeAsMaximized();
-  SDL_MaximizeWindow(window_);
-  // A window manager answers in its own time: wait briefly for the new size to arrive, but only
-  // where one will answer. Whatever size the window has when this returns is the size the game
-  // lays its frame out for; a size that arrives later only scales that frame.
-  const Uint32 until = SDL_GetTicks() + (MaximizeIsAnswered(window_) ? kMaximizeWaitMs : 0);
-  for (int w = w0, h = h0; w == w0 && h == h0 && SDL_GetTicks() < until;) {
-    SDL_PumpEvents();
-    SDL_Delay(10);
-    SDL_GetWindowSize(window_, &w, &h);
+  if (!maximize_asked_) {
+    if (MaximizeNeedsSizing()) SizeAsMaximized();
+    SDL_MaximizeWindow(window_);
   }
+  // A window manager answers in its own time (usually while the pictures loaded, when it was
+  // asked at the opening): wait briefly for the new size to arrive, but only where one will
+  // answer. Whatever size the window has when this returns is the size the game lays its frame
+  // out for; a size that arrives later only scales that frame.
+  const Uint32 until = SDL_GetTicks() + (MaximizeIsAnswered(window_) ? kMaximizeWaitMs : 0);
+  const auto still_opened_size = [this] {
+    SDL_PumpEvents();
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return w == opened_w_ && h == opened_h_;
+  };
+  while (still_opened_size() && SDL_GetTicks() < until) SDL_Delay(10);
   // SDL cannot remove only the maximise button; keeping the size fixed serves the same end.
   SDL_SetWindowResizable(window_, SDL_FALSE);
 }

@@ -35,8 +35,10 @@ class SdlWindow : public Host {
 
   // Opens the window centred on the desktop with the description's caption, client size and
   // icon, and presents a first (black) frame. Fails when there is no display. The assets must
-  // outlive the window, which frees their pixels once they are textures.
-  Status Create(Assets& assets);
+  // outlive the window, which frees their pixels once they are textures. `maximized`: the game
+  // will call Maximize() as it starts, so a window manager is asked at once and answers while
+  // the pictures load, rather than keeping the first picture waiting.
+  Status Create(Assets& assets, bool maximized = false);
   // Runs the loop until Close() or the window is closed. Fails when a picture or the font
   // could not be loaded.
   Status Run(HostClient& client);
@@ -107,6 +109,8 @@ class SdlWindow : public Host {
   // The fingers on the screen by the game's numbers, and SDL's ids of them.
   bool finger_down_[PointerEvent::kFingers] = {};
   int64_t finger_ids_[PointerEvent::kFingers] = {};
+  int opened_w_ = 0, opened_h_ = 0;  // the client size the window opened with
+  bool maximize_asked_ = false;      // the window manager was asked to maximise at the opening
   bool fullscreen_ = false;
   bool covering_ = false;  // fullscreen by hand: the window covers the screen
   struct {

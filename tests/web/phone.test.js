@@ -327,10 +327,12 @@ describe('the page on a phone', kAtOnce, () => {
       await page.close();
       // The next visit is the new build's, whole. (The page just closed may still hold the old
       // build's worker for a moment: then the visit starts on the old files, finds the new build
-      // waiting with the game not started yet, and loads itself again from it.)
-      page = await visit();
-      await page.waitForFunction(() => document.querySelector('meta[name=build]')?.content === 'C',
-                                 null, {polling: 100, timeout: 60000});
+      // waiting with the game not started yet, and loads itself again from it, perhaps before its
+      // first load has ended: what counts is the page it settles on.)
+      page = await visit('commit');
+      await page.waitForFunction(() => document.querySelector('meta[name=build]')?.content ===
+                                           'C' && document.readyState === 'complete',
+                                 null, {polling: 100, timeout: 90000});
       assert.deepEqual(await kept(page), {names: [c], files: await siteFiles(copy)});
       assert.equal(await served(page), 'C');
       assert.deepEqual(errors(page), []);

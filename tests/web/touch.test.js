@@ -89,8 +89,16 @@ describe('the race by touch', kAtOnce, () => {
       await waitForState(page, 'Game.Lifes', lives);
       await waitForState(page, 'Game.PlayObject.JumpX', '>8.999');  // the prompt shows
       if (lives !== '0') {
-        await page.touchscreen.tap(kRoad.x, kRoad.y);
-        await waitForState(page, 'Game.PlayMode', '_pmAppear', 5000);
+        // Tapped until the crash is over, as tapUntil taps until a screen shows (on a busy
+        // machine the car may already be driving in again when the page next looks).
+        for (let taps = 0; await state(page, 'Game.PlayMode') === '_pmDead'; ++taps) {
+          assert.ok(taps < 10, `still crashed after ${taps} taps`);
+          await page.touchscreen.tap(kRoad.x, kRoad.y);
+          try {
+            await waitForState(page, 'Game.PlayMode', '_pmAppear', 1000);
+          } catch {
+          }
+        }
         await waitForState(page, 'Game.PlayMode', '_pmPlay');
       }
     }

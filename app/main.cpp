@@ -65,20 +65,33 @@ int Main(int argc, char** argv) {
   const auto clips =
       std::make_shared<platform::ClipBank>(assets->waves, platform::ClipBank::Start::kLater);
   platform::WavePlayer sound(clips);
+  // The pictures decode while the window opens and then behind it, the splash's first, so that
+  // it shows as soon as they are in and the rest come while it plays, giving way to its frames.
+  // (A replay waits for them all: what it shows first is its own.)
+  if (!replay) assets->DecodeFirst(kPictureOrder, kFirstScreenPictures);
+  assets->StartDecoding(8 << 20,  // the window frees pixels as it makes textures
+                        platform::Worker::kDefaultMode, platform::Worker::Priority::kLow);
   platform::SdlWindow window;
   if (const platform::Status opened = window.Create(*assets, MAXIMIZEIT); !opened)
     return Fail(opened.message());
-  // The window has shown its first frame: the pictures and clips decode behind it, the
-  // splash's first, so that it shows as soon as they are in and the rest come while it plays.
-  // (A replay waits for them all: what it shows first is its own.)
-  if (!replay) assets->DecodeFirst(kPictureOrder, kFirstScreenPictures);
-  assets->StartDecoding(8 << 20);  // the window frees pixels as it makes textures
-  // The sounds once the game starts: until then the machine (and the page's connection) is
-  // the first screen's.
-  window.on_start = [&clips] { clips->StartLoading(); };
-  // Without a sound device the game plays on, silently, and says so in one line.
-  if (const platform::Status opened = sound.OpenDevice(); !opened)
-    platform::Report(opened.message());
+  // The sound device opens while the first screen's pictures load; the sounds load once the
+  // game starts: until then the machine (and the page's connection) is the first screen's.
+  sound.StartOpening();
+  const auto sound_opened = [&sound] {
+    // Without a sound device the game plays on, silently, and says so in one line.
+    if (const platform::Status opened = sound.FinishOpening(); !opened)
+      platform::Report(opened.message());
+  };
+  window.on_start = [&clips, &sound_opened] {
+    sound_opened();
+    clips->StartLoading(platform::Worker::Priority::kLow);
+  };
+  // A failure to load ends the game before it starts: its line comes after the sound's.
+  const auto run = [&](platform::HostClient& client) {
+    const platform::Status ran = window.Run(client);
+    sound_opened();
+    return ran;
+  };
   if (replay) {
     // The recorded game runs with a table of its own: watching never touches the player's.
     ReplayPlayer player(
@@ -89,7 +102,7 @@ int Main(int argc, char** argv) {
         },
         &sound);
     window.Maximize();
-    if (const platform::Status ran = window.Run(player); !ran) return Fail(ran.message());
+    if (const platform::Status ran = run(player); !ran) return Fail(ran.message());
     return 0;
   }
   // Every game is recorded; the ones worth keeping go beside the table. (The page keeps none:
@@ -104,7 +117,7 @@ int Main(int argc, char** argv) {
   (*form)->FormCreate();
   Application app(**form);
   recorder.Attach(&app);
-  if (const platform::Status ran = window.Run(recorder); !ran) return Fail(ran.message());
+  if (const platform::Status ran = run(recorder); !ran) return Fail(ran.message());
   return 0;
 }
 

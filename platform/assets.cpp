@@ -41,10 +41,10 @@ void Assets::WaitUntilLoaded() const {
   changed_.wait(lock, [this] { return loaded_.load(std::memory_order_acquire); });
 }
 
-void Assets::StartDecoding(size_t pending_limit, Worker::Mode mode) {
+void Assets::StartDecoding(size_t pending_limit, Worker::Mode mode, Worker::Priority priority) {
   if (worker_.Started() || Loaded()) return;
   pending_limit_ = pending_limit;
-  worker_.Start([this] { return DecodeNext(); }, 2, mode);
+  worker_.Start([this] { return DecodeNext(); }, 2, mode, priority);
 }
 
 void Assets::DecodeFirst(const std::vector<std::string>& names, size_t first_names) {

@@ -56,8 +56,10 @@ class Assets {
 
   // Starts decoding the pictures and the font on the worker, once. With a limit, the worker
   // waits while more than that many bytes of pixels are decoded and not yet released, so a
-  // window that frees them as it makes textures never holds many at once.
-  void StartDecoding(size_t pending_limit = 0, Worker::Mode mode = Worker::kDefaultMode);
+  // window that frees them as it makes textures never holds many at once. A window that plays
+  // while the rest decode asks for Worker::Priority::kLow.
+  void StartDecoding(size_t pending_limit = 0, Worker::Mode mode = Worker::kDefaultMode,
+                     Worker::Priority priority = Worker::Priority::kNormal);
   // Reads the font now, on the caller's thread, before StartDecoding: a headless game that never
   // draws measures text with it and needs no picture decoded. The worker then skips the font.
   Status LoadFont();

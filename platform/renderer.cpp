@@ -29,6 +29,25 @@ Renderer::~Renderer() {
   if (font_texture_) SDL_DestroyTexture(font_texture_);
 }
 
+Result<bool> Renderer::MakeMaterialTexture(size_t i) {
+  if (textures_[i]) return true;
+  if (!materials_.Ready(i)) return false;
+  const Material& m = materials_.at(i);
+  const Result<SDL_Texture*> made = MakeTexture(sdl_, m.image, m.transparent);
+  if (!made) return failed_ = made.status().Prefixed("texture '" + m.name + "'");
+  textures_[i] = *made;
+  return true;
+}
+
+Result<bool> Renderer::MakeFontTexture() {
+  if (font_texture_) return true;
+  if (!font_.Loaded()) return false;
+  const Result<SDL_Texture*> made = MakeTexture(sdl_, font_.atlas(), true);
+  if (!made) return failed_ = made.status().Prefixed("font texture");
+  font_texture_ = *made;
+  return true;
+}
+
 Result<bool> Renderer::Upload(size_t most) {
   if (!failed_.ok()) return failed_;
   bool all = true;
@@ -39,18 +58,24 @@ Result<bool> Renderer::Upload(size_t most) {
       continue;
     }
     --most;
-    const Material& m = materials_.at(i);
-    const Result<SDL_Texture*> made = MakeTexture(sdl_, m.image, m.transparent);
-    if (!made) return failed_ = made.status().Prefixed("texture '" + m.name + "'");
-    textures_[i] = *made;
+    if (const Result<bool> made = MakeMaterialTexture(i); !made) return made;
   }
-  if (!font_texture_) {
-    if (!font_.Loaded()) return false;
-    const Result<SDL_Texture*> made = MakeTexture(sdl_, font_.atlas(), true);
-    if (!made) return failed_ = made.status().Prefixed("font texture");
-    font_texture_ = *made;
+  if (!font_texture_ && most == 0) return false;
+  const Result<bool> font = MakeFontTexture();
+  return font && *font ? Result<bool>(all) : font;
+}
+
+Result<bool> Renderer::Upload(const std::vector<size_t>& listed, bool font) {
+  if (!failed_.ok()) return failed_;
+  bool all = true;
+  for (const size_t i : listed) {
+    const Result<bool> made = MakeMaterialTexture(i);
+    if (!made) return made;
+    all = all && *made;
   }
-  return all;
+  if (!font) return all;
+  const Result<bool> font_made = MakeFontTexture();
+  return font_made && *font_made ? Result<bool>(all) : font_made;
 }
 
 bool Renderer::CanDraw(const Node& node) const {

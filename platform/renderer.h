@@ -24,11 +24,14 @@ class Renderer {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
-  // Makes a texture of every material that is ready and has none yet (of `most` of them at
-  // most), and of the font atlas once the font is loaded. Whether every texture is made (false
+  // Makes a texture of every material that is ready and has none yet, and of the font atlas
+  // once the font is loaded (of `most` of them at most). Whether every texture is made (false
   // while some picture is not ready yet), or the failure when a texture could not be made; a
   // failure stays one.
   Result<bool> Upload(size_t most = SIZE_MAX);
+  // The same for the listed materials alone, and the font when `font`: a first screen's
+  // pictures, before any other. Whether those are all textures.
+  Result<bool> Upload(const std::vector<size_t>& listed, bool font);
   bool Uploaded(size_t material) const { return textures_[material] != nullptr; }
   bool FontUploaded() const { return font_texture_ != nullptr; }
   // Whether every shown sprite's picture and, when text shows, the font are textures: a frame
@@ -40,6 +43,10 @@ class Renderer {
   void Draw(const Node& root);
 
  private:
+  // A texture of the material, or of the font atlas, when it is ready and has none yet: whether
+  // it has one, or the failure (which stays).
+  Result<bool> MakeMaterialTexture(size_t material);
+  Result<bool> MakeFontTexture();
   void DrawNode(const Node& node);
 
   SDL_Renderer* sdl_;

@@ -165,7 +165,9 @@ Status SdlWindow::WaitForPictures() {
 Result<bool> SdlWindow::TakePictures(size_t most) {
   if (all_taken_) return true;
   MaterialLibrary& materials = assets_->materials;
-  const Result<bool> uploaded = renderer_->Upload(most);
+  // The first screen's pictures before any other, and then `most` others.
+  const Result<bool> first = renderer_->Upload(assets_->FirstPictures(), assets_->FirstNeedsFont());
+  const Result<bool> uploaded = first ? renderer_->Upload(*first ? most : 0) : first;
   // What lives on as a texture needs no copy in memory.
   for (size_t i = 0; i < materials.size(); ++i)
     if (renderer_->Uploaded(i) && !materials.at(i).image.rgba.empty()) materials.ReleasePixels(i);
@@ -173,14 +175,12 @@ Result<bool> SdlWindow::TakePictures(size_t most) {
   if (!uploaded) return uploaded.status();
   if (assets_->Loaded() && !assets_->LoadStatus()) return assets_->LoadStatus();
   all_taken_ = *uploaded;
-  for (const size_t i : assets_->FirstPictures())
-    if (!renderer_->Uploaded(i)) return false;
-  return !assets_->FirstNeedsFont() || renderer_->FontUploaded();
+  return *first;
 }
 
 Result<bool> SdlWindow::LoadStep() {
   Worker::RunSlices(kLoadingSliceSeconds);
-  const Result<bool> first = TakePictures(SIZE_MAX);
+  const Result<bool> first = TakePictures(0);
   if (!first || *first) return first;
   SDL_Event e;
   bool exposed = false;
@@ -452,7 +452,9 @@ Status SdlWindow::Run(HostClient& client) {
     SDL_Event e;
     if (!active_ && SDL_WaitEventTimeout(&e, kBackgroundWaitMs)) Dispatch(&client, e, &exposed_);
     if (!Pass(client)) break;
-    PaceFrame(last_frame_);
+    // Until the game first draws, its frames follow each other at once: start-up counts frames,
+    // not time, and the first screen's pictures are already textures, so that is a moment.
+    if (drawn_) PaceFrame(last_frame_);
   }
   return failure_;
 #endif
@@ -487,6 +489,7 @@ bool SdlWindow::Pass(HostClient& client) {
     renderer_->Draw(client.Scene());
     SDL_RenderPresent(sdl_renderer_);  // waits for the display's refresh
     exposed_ = false;
+    drawn_ = true;
   }
   UpdatePointer();
   return true;

@@ -103,6 +103,7 @@ class SdlWindow : public Host {
   std::uint64_t last_frame_ = 0;  // when the last frame started (performance counter)
   bool exposed_ = true;           // the window must be drawn again whether the game asks or not
   bool presented_ = false;        // the last pass presented a frame
+  bool drawn_ = false;            // the game has drawn a frame
   bool all_taken_ = false;        // every picture and the font are textures
   Status failure_;                // why the loop ended, when a picture failed while playing
   std::unique_ptr<Gamepads> pads_;

@@ -4,9 +4,30 @@
 #include <chrono>
 #include <vector>
 
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <unistd.h>
+#elif defined(_WIN32)
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
+
 namespace platform {
 
 namespace {
+
+// Lowers the calling thread's priority a little: it still gets a core the game leaves idle, and
+// a good share of a busy one. Not granted is no failure: the work only runs as before.
+void LowerThisThread() {
+#if defined(__linux__)
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);  // nice 10 of 19
+#elif defined(_WIN32)
+  SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+#endif
+}
+
 // The sliced workers alive; only ever touched by the one thread a sliced build has.
 std::vector<Worker*>& SlicedWorkers() {
   static std::vector<Worker*> workers;
@@ -16,7 +37,7 @@ std::vector<Worker*>& SlicedWorkers() {
 
 Worker::~Worker() { Stop(); }
 
-void Worker::Start(std::function<Step()> step, int idle_ms, Mode mode) {
+void Worker::Start(std::function<Step()> step, int idle_ms, Mode mode, Priority priority) {
   if (started_) return;
   started_ = true;
   mode_ = mode;
@@ -25,7 +46,8 @@ void Worker::Start(std::function<Step()> step, int idle_ms, Mode mode) {
     SlicedWorkers().push_back(this);
     return;
   }
-  thread_ = std::thread([this, idle_ms] {
+  thread_ = std::thread([this, idle_ms, priority] {
+    if (priority == Priority::kLow) LowerThisThread();
     while (!stop_.load(std::memory_order_acquire)) {
       const Step s = RunStep();
       if (s == Step::kDone) break;

@@ -19,6 +19,10 @@ class Worker {
     kDone,  // finished: the step is not called again
   };
   enum class Mode { kThread, kSlices };
+  // A thread of low priority mostly gives way to the game's own (its frames, its sound) when they
+  // want the same core: for work the game can wait for, such as loading while it plays. (Not
+  // for work that others wait on while they compete for the cores: tests, tools.)
+  enum class Priority { kNormal, kLow };
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
   static constexpr Mode kDefaultMode = Mode::kSlices;
 #else
@@ -32,7 +36,8 @@ class Worker {
 
   // Starts calling `step` until it says kDone. A thread sleeps `idle_ms` after kIdle. Once only:
   // a worker that has started never starts again.
-  void Start(std::function<Step()> step, int idle_ms, Mode mode = kDefaultMode);
+  void Start(std::function<Step()> step, int idle_ms, Mode mode = kDefaultMode,
+             Priority priority = Priority::kNormal);
   // Waits for the step under way, and no step runs after it. A step that must end early reads
   // its own cancel flag, set before this.
   void Stop();

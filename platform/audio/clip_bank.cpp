@@ -65,8 +65,8 @@ ClipBank::~ClipBank() {
   changed_.notify_all();
 }
 
-void ClipBank::StartLoading() {
-  if (!Done()) worker_.Start([this] { return LoadNext(); }, 4, mode_);
+void ClipBank::StartLoading(Worker::Priority priority) {
+  if (!Done()) worker_.Start([this] { return LoadNext(); }, 4, mode_, priority);
 }
 
 void ClipBank::WaitUntilDone() const {
@@ -93,9 +93,8 @@ Worker::Step ClipBank::LoadNext() {
     }
     if (next_ == clips_.size()) {
       // The effects are fetched before the music.
-      std::stable_partition(remote_.begin(), remote_.end(), [this](std::size_t r) {
-        return !looped_[r];
-      });
+      std::stable_partition(remote_.begin(), remote_.end(),
+                            [this](std::size_t r) { return !looped_[r]; });
     }
     return Step::kMore;
   }

@@ -51,7 +51,7 @@ class ClipBank {
   ClipBank(const ClipBank&) = delete;
   ClipBank& operator=(const ClipBank&) = delete;
 
-  void StartLoading();
+  void StartLoading(Worker::Priority priority = Worker::Priority::kNormal);
   // The game is about to play the clip: one still on the page's server is fetched now. From
   // the game thread.
   void Want(int clip) const {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "platform/audio/quiet_system_audio.h"
 
@@ -31,7 +32,10 @@ WavePlayer::WavePlayer(std::shared_ptr<const ClipBank> clips)
 
 WavePlayer::WavePlayer(const WaveList& waves) : WavePlayer(std::make_shared<ClipBank>(waves)) {}
 
-WavePlayer::~WavePlayer() { CloseDevice(); }
+WavePlayer::~WavePlayer() {
+  if (opening_.joinable()) opening_.join();
+  CloseDevice();
+}
 
 Status WavePlayer::OpenDevice() {
   if (device_ != 0) return Status();
@@ -41,6 +45,21 @@ Status WavePlayer::OpenDevice() {
     return Status::Error("no sound output, the game runs silently (" + opened.message() + ")");
   }
   return Status();
+}
+
+void WavePlayer::StartOpening() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  opening_ = std::thread([this] { opened_ = OpenDevice(); });
+#else
+  // Windows' sound objects (COM) belong to the thread that made them, and that thread would end;
+  // a page has no threads.
+  opened_ = OpenDevice();
+#endif
+}
+
+Status WavePlayer::FinishOpening() {
+  if (opening_.joinable()) opening_.join();
+  return std::exchange(opened_, Status());
 }
 
 Status WavePlayer::OpenDefaultOutput() {

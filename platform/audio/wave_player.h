@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/clip_bank.h"
@@ -46,6 +47,11 @@ class WavePlayer {
   // output, the game runs silently (why)"), and from then on every Play and Stop does nothing.
   // Succeeds at once if a device is already open.
   Status OpenDevice();
+  // OpenDevice on a thread of its own on Linux (opening a device can take a tenth of a second):
+  // the window loads meanwhile. FinishOpening() waits for it and gives its result; nothing else
+  // of the player may be called in between. Elsewhere it opens at once.
+  void StartOpening();
+  Status FinishOpening();
   void CloseDevice();
   bool DeviceOpen() const { return device_ != 0; }
   // A device was asked for and none could be opened, or it was lost and none opened again.
@@ -141,6 +147,8 @@ class WavePlayer {
   std::size_t waiting_from_ = 0;           // first of waiting_requests_ not yet queued
   std::uint32_t device_ = 0;
   bool silent_ = false;
+  std::thread opening_;  // StartOpening's
+  Status opened_;
   std::vector<int>* play_log_ = nullptr;
 };
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "build_paths.h"
 #include "platform/assets.h"
@@ -264,6 +265,52 @@ TEST(SdlWindow, LoadsBehindTheWindowWithTheDecodeMemoryCapped) {
   ASSERT_TRUE(assets.Loaded());
   EXPECT_TRUE(assets.LoadStatus()) << assets.LoadStatus().message();
   EXPECT_EQ(assets.materials.PixelBytes(), 0u) << "pixels kept after their textures were made";
+}
+
+// A game that starts on its first screen's pictures starts as soon as those are textures, even
+// with every other picture decoded too: those follow a texture a frame once it plays, so the
+// first picture never waits for them.
+TEST(SdlWindow, StartsOnTheFirstScreensPicturesAlone) {
+  auto loaded = LoadAssets(BRUMVIK_ASSETS_DIR, "scene.txt", Decode::kLater);
+  ASSERT_TRUE(loaded) << loaded.message();
+  Assets& assets = **loaded;
+  assets.DecodeFirst({"SceneTalmoren", "bk"}, 2);
+  ASSERT_EQ(assets.FirstPictures().size(), 3u);  // the splash's two and the sky
+  assets.StartDecoding();
+  assets.WaitUntilLoaded();
+  ASSERT_TRUE(assets.LoadStatus()) << assets.LoadStatus().message();
+  SdlWindow window;
+  const Status opened = window.Create(assets);
+  ASSERT_TRUE(opened) << opened.message();
+
+  // Pixels still in memory are pictures not yet made textures.
+  const auto decoded = [&assets] {
+    std::vector<size_t> left;
+    for (size_t i = 0; i < assets.materials.size(); ++i)
+      if (!assets.materials.at(i).image.rgba.empty()) left.push_back(i);
+    return left;
+  };
+  std::vector<size_t> left_at_start;
+  window.on_start = [&] { left_at_start = decoded(); };
+  struct ClosesAfterFrames : Recorder {
+    SdlWindow* window = nullptr;
+    int frames = 0;
+    void Frame(double seconds) override {
+      Recorder::Frame(seconds);
+      if (++frames == 3) window->Close();
+    }
+  } client;
+  client.window = &window;
+  const Status ran = window.Run(client);
+  ASSERT_TRUE(ran) << ran.message();
+
+  EXPECT_EQ(left_at_start.size(), assets.materials.size() - assets.FirstPictures().size());
+  for (const size_t first : assets.FirstPictures())
+    EXPECT_EQ(std::count(left_at_start.begin(), left_at_start.end(), first), 0)
+        << assets.materials.at(first).name << " was not a texture at the start";
+  const size_t left_after = decoded().size();
+  EXPECT_LT(left_after, left_at_start.size()) << "no picture became a texture while it played";
+  EXPECT_GE(left_after, left_at_start.size() - 3) << "more than a texture a frame";
 }
 
 }  // namespace

@@ -6,8 +6,11 @@
 //   node --test tests/web/        (tools/build-web first; tools/test runs both)
 import {describe, test} from 'node:test';
 import assert from 'node:assert/strict';
+import {promises as fs} from 'node:fs';
+import path from 'node:path';
+import {gunzipSync} from 'node:zlib';
 import {errors, frames, kAsk, kAtOnce, kEnterName, kPlay, kRecords, kSelect, kSplash, kTitle,
-        litShare, newContext, openPage, phoneIntoARace, pressUntil, records, screen,
+        litShare, newContext, openPage, phoneIntoARace, pressUntil, records, screen, site,
         waitForScreen} from './game-page.js';
 
 describe('the page', kAtOnce, () => {
@@ -131,6 +134,17 @@ describe('the page', kAtOnce, () => {
     const told = page.messages.filter((m) => m.text.includes('without saving'));
     assert.equal(told.length, 1, JSON.stringify(page.messages));
     assert.match(told[0].text, /this browser keeps nothing for the page/);
+    await context.close();
+  });
+
+  test('a host that unpacks the program on its way still starts the game', async () => {
+    const context = await newContext({viewport: {width: 800, height: 600}});
+    const program = gunzipSync(await fs.readFile(path.join(site, 'brumvik.wasm.gz')));
+    await context.route('**/brumvik.wasm.gz', (route) => route.fulfill(
+        {body: program, headers: {'Content-Type': 'application/wasm'}}));
+    const page = await openPage(context);
+    await waitForScreen(page, kSplash);
+    assert.deepEqual(errors(page), []);
     await context.close();
   });
 });

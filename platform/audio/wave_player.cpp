@@ -49,7 +49,10 @@ Status WavePlayer::OpenDevice() {
 
 void WavePlayer::StartOpening() {
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
-  opening_ = std::thread([this] { opened_ = OpenDevice(); });
+  opening_ = std::thread([this] {
+    opened_ = OpenDevice();
+    SDL_TLSCleanup();  // SDL frees what it keeps per thread (its error text) only when told
+  });
 #else
   // Windows' sound objects (COM) belong to the thread that made them, and that thread would end;
   // a page has no threads.

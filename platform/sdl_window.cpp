@@ -30,6 +30,10 @@ constexpr Uint32 kPointerRestMs = 2000;  // a still mouse hides its pointer in f
 // while the pictures load behind a black window than while the game runs.
 constexpr double kLoadingSliceSeconds = 0.012;
 constexpr double kPlayingSliceSeconds = 0.004;
+#ifdef __EMSCRIPTEN__
+// A game that has drawn nothing after this many frames is waiting for pictures: they load on.
+constexpr int kUndrawnPassesAtMost = 30;
+#endif
 
 #ifdef __EMSCRIPTEN__
 // In the page the canvas draws in the screen's own pixels (a phone has 2 or 3 to a CSS pixel), so
@@ -509,7 +513,9 @@ void SdlWindow::BrowserPass() {
     if (on_start) on_start();
     last_frame_ = SDL_GetPerformanceCounter();
   }
-  Worker::RunSlices(kPlayingSliceSeconds);
+  // Until the game first draws (a few frames: the first screen's pictures are textures), the
+  // page's time is its own; then the rest loads in slices between frames.
+  if (drawn_ || ++undrawn_passes_ > kUndrawnPassesAtMost) Worker::RunSlices(kPlayingSliceSeconds);
   if (!Pass(*client_)) {
     if (!failure_) {
       emscripten_cancel_main_loop();

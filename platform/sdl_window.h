@@ -82,6 +82,7 @@ class SdlWindow : public Host {
   void BrowserPass();  // the page's loop: loading, then Pass
   HostClient* client_ = nullptr;
   bool loading_ = true;
+  int undrawn_passes_ = 0;  // passes of the game before it first drew
 #endif
   void PresentBlank();
   void PaceFrame(std::uint64_t frame_start);

@@ -11,7 +11,7 @@ namespace brumvik {
 
 platform::Assets& HeadlessGame::Shared() {
   static const std::unique_ptr<platform::Assets> assets = [] {
-    auto loaded = platform::LoadAssets(BRUMVIK_ASSETS_DIR, "scene.txt", platform::Decode::kLater);
+    auto loaded = platform::LoadAssets(build::kAssetsDir, "scene.txt", platform::Decode::kLater);
     if (!loaded) Die(loaded.message());
     std::unique_ptr<platform::Assets> assets = std::move(*loaded);
     if (const platform::Status font = assets->LoadFont(); !font) Die(font.message());

@@ -9,9 +9,9 @@ const bool kEnvironmentSet = [] {
   testenv::Set("SDL_VIDEODRIVER", "dummy", false);
   testenv::Set("SDL_AUDIODRIVER", "dummy", false);
   // Where the store keeps its table: XDG_DATA_HOME on Linux, APPDATA on Windows.
-  testenv::Set("XDG_DATA_HOME", BRUMVIK_TEST_DATA_HOME);
+  testenv::Set("XDG_DATA_HOME", brumvik::build::kTestDataHome);
 #ifdef _WIN32
-  testenv::Set("APPDATA", BRUMVIK_TEST_DATA_HOME);
+  testenv::Set("APPDATA", brumvik::build::kTestDataHome);
 #endif
   return true;
 }();

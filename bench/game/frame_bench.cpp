@@ -27,7 +27,7 @@ namespace {
 // first frame drawn.
 void BM_StartUpToFirstFrame(benchmark::State& state) {
   for (auto _ : state) {
-    auto assets = platform::LoadAssets(BRUMVIK_ASSETS_DIR, "scene.txt");
+    auto assets = platform::LoadAssets(build::kAssetsDir, "scene.txt");
     if (!assets) {
       state.SkipWithError(assets.message().c_str());
       break;

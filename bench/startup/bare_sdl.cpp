@@ -23,7 +23,7 @@ constexpr Uint32 kFallbackFrameMs = 16;
 
 int main(int argc, char** argv) {
   const std::string picture =
-      argc > 1 ? argv[1] : std::string(BRUMVIK_ASSETS_DIR) + "/textures/talmoren.png";
+      argc > 1 ? argv[1] : std::string(brumvik::build::kAssetsDir) + "/textures/talmoren.png";
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "bare_sdl: cannot open a window: %s\n", SDL_GetError());
     return 1;

@@ -93,7 +93,7 @@ size_t Digest(const std::vector<uint8_t>& pixels) {
 // A game whose pictures arrive one every few frames, in the order the screens need them, played
 // beside the same game with every picture in: each frame it shows is the other's frame exactly.
 TEST(FirstPictures, NoScreenShowsAPictureMissing) {
-  auto loaded = platform::LoadAssets(BRUMVIK_ASSETS_DIR, "scene.txt", platform::Decode::kLater);
+  auto loaded = platform::LoadAssets(build::kAssetsDir, "scene.txt", platform::Decode::kLater);
   ASSERT_TRUE(loaded) << loaded.message();
   platform::Assets& assets = **loaded;
   assets.DecodeFirst(kPictureOrder, kFirstScreenPictures);

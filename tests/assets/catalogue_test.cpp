@@ -19,7 +19,7 @@
 
 namespace {
 
-const std::string kAssets = BRUMVIK_ASSETS_DIR;
+const std::string kAssets = brumvik::build::kAssetsDir;
 
 // PNG colour types by the catalogue's pixel layout.
 int ColourType(const std::string& layout) {

@@ -21,7 +21,7 @@ namespace {
 
 using platform::Node;
 
-const std::string kAssets = BRUMVIK_ASSETS_DIR;
+const std::string kAssets = build::kAssetsDir;
 
 // Every node below n, depth first.
 void Walk(const Node* n, const std::function<void(const Node*)>& visit) {

@@ -20,7 +20,7 @@ namespace {
 
 // The description's assets loaded, and the window opened on them (which they outlive).
 struct OpenedWindow {
-  Result<std::unique_ptr<Assets>> assets = LoadAssets(BRUMVIK_ASSETS_DIR, "scene.txt");
+  Result<std::unique_ptr<Assets>> assets = LoadAssets(brumvik::build::kAssetsDir, "scene.txt");
   SdlWindow window;
   Status status = Open();
 
@@ -86,7 +86,7 @@ std::vector<std::string> RunWith(SdlWindow& window, const std::vector<SDL_Scanco
 TEST(SdlWindow, F11AndAltEnterSwitchFullscreenAndTheGameNeverHearsThem) {
   for (const Uint16 modifiers : {Uint16{KMOD_NONE}, Uint16{KMOD_LALT}}) {
     const SDL_Scancode toggle = modifiers ? SDL_SCANCODE_RETURN : SDL_SCANCODE_F11;
-    auto loaded = LoadAssets(BRUMVIK_ASSETS_DIR, "scene.txt");
+    auto loaded = LoadAssets(brumvik::build::kAssetsDir, "scene.txt");
     ASSERT_TRUE(loaded) << loaded.message();
     Assets& assets = **loaded;
     assets.WaitUntilLoaded();
@@ -242,7 +242,7 @@ TEST(SdlWindow, MouseAndFingersArePlacedInTheFrame) {
 // them frees. A window that stopped freeing them would stall the loading for ever (and this
 // test would time out); the first frame comes once every picture is a texture.
 TEST(SdlWindow, LoadsBehindTheWindowWithTheDecodeMemoryCapped) {
-  auto loaded = LoadAssets(BRUMVIK_ASSETS_DIR, "scene.txt", Decode::kLater);
+  auto loaded = LoadAssets(brumvik::build::kAssetsDir, "scene.txt", Decode::kLater);
   ASSERT_TRUE(loaded) << loaded.message();
   Assets& assets = **loaded;
   SdlWindow window;
@@ -271,7 +271,7 @@ TEST(SdlWindow, LoadsBehindTheWindowWithTheDecodeMemoryCapped) {
 // with every other picture decoded too: those follow a texture a frame once it plays, so the
 // first picture never waits for them.
 TEST(SdlWindow, StartsOnTheFirstScreensPicturesAlone) {
-  auto loaded = LoadAssets(BRUMVIK_ASSETS_DIR, "scene.txt", Decode::kLater);
+  auto loaded = LoadAssets(brumvik::build::kAssetsDir, "scene.txt", Decode::kLater);
   ASSERT_TRUE(loaded) << loaded.message();
   Assets& assets = **loaded;
   assets.DecodeFirst({"SceneTalmoren", "bk"}, 2);

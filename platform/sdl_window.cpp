@@ -493,6 +493,10 @@ bool SdlWindow::Pass(HostClient& client) {
     renderer_->Draw(client.Scene());
     SDL_RenderPresent(sdl_renderer_);  // waits for the display's refresh
     exposed_ = false;
+#ifdef __EMSCRIPTEN__
+    // The page's waiting screen, once answered, goes when there is a picture to show instead.
+    if (!drawn_) EM_ASM({ if (Module.firstPicture) Module.firstPicture(); });
+#endif
     drawn_ = true;
   }
   UpdatePointer();

@@ -10,8 +10,8 @@ import {promises as fs} from 'node:fs';
 import path from 'node:path';
 import {gunzipSync} from 'node:zlib';
 import {errors, frames, kAsk, kAtOnce, kEnterName, kPlay, kRecords, kSelect, kSplash, kTitle,
-        litShare, newContext, openPage, phoneIntoARace, pressUntil, records, screen, site,
-        waitForScreen} from './game-page.js';
+        litShare, newContext, openPage, phoneIntoARace, pressUntil, records, screen, server, site,
+        waitForScreen, watch} from './game-page.js';
 
 describe('the page', kAtOnce, () => {
   test('the page holds the game behind its splash picture until a gesture, then it plays',
@@ -50,6 +50,33 @@ describe('the page', kAtOnce, () => {
   // The browser stops painting a hidden tab altogether; one that is hidden but still painted (as
   // some browsers do for a while) must leave the game standing still too, as a window in the
   // background does on the desktop.
+  // Answered before the game has drawn (its program still on the way), the waiting screen stays,
+  // its line gone, until the game draws over it: the player never looks at a black canvas.
+  test('a click before the game\'s first picture leaves the splash picture up until it comes',
+       async () => {
+    const context = await newContext({viewport: {width: 800, height: 600}});
+    let release;
+    const held = new Promise((resolve) => release = resolve);
+    await context.route('**/brumvik.wasm.gz', async (route) => {
+      await held;
+      await route.continue();
+    });
+    const page = watch(await context.newPage());
+    await page.goto(server.url, {waitUntil: 'domcontentloaded'});
+    await page.locator('#waiting img').waitFor();
+    await page.mouse.click(400, 300);
+    await frames(page, 10);
+    assert.ok(await page.isVisible('#waiting img'), 'the splash picture stays up');
+    assert.equal(await page.isVisible('#waiting .line'), false, 'its line goes');
+    release();
+    await waitForScreen(page, kSplash);
+    await page.waitForSelector('#waiting', {state: 'detached'});
+    assert.ok(await litShare(page) > 0.95, 'the game\'s picture where the waiting screen was');
+    await waitForScreen(page, kTitle);
+    assert.deepEqual(errors(page), []);
+    await context.close();
+  });
+
   test('a hidden tab stands the game still; shown again, it plays on', async () => {
     const page = await openPage();
     await page.keyboard.press('Enter');

@@ -38,8 +38,12 @@ logged() {
 # fetch_sources FOLDER LOGS SOURCE=VERSION...: downloads the source packages and unpacks each
 # into FOLDER/SOURCE, adding a deb-src entry to apt first when it has none.
 fetch_sources() {
-  local folder="$1" logs="$2" dsc name
+  local folder="$1" logs="$2" dsc name lock
   shift 2
+  # tools/test builds the Windows and the web libraries side by side: one adds the source lists
+  # and downloads while the other waits, rather than reading lists still on their way.
+  exec {lock}>"${TMPDIR:-/tmp}/brumvik-fetch-sources.lock"
+  flock "$lock"
   if ! grep -rqsE '^[[:space:]]*(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
     echo "Adding the Debian source packages to apt (/etc/apt/sources.list.d/brumvik-deb-src.sources)"
     $sudo tee /etc/apt/sources.list.d/brumvik-deb-src.sources >/dev/null <<'SOURCES'
@@ -61,6 +65,7 @@ SOURCES
   # Downloaded as whoever runs this (apt's own user may not write here).
   (cd "$folder" && logged "$logs/sources.log" apt-get source -o APT::Sandbox::User=root \
     --download-only "$@")
+  exec {lock}>&-
   for dsc in "$folder"/*.dsc; do
     name="$(basename "$dsc" .dsc)"
     logged "$logs/unpack-${name%%_*}.log" dpkg-source --no-check -x "$dsc" "$folder/${name%%_*}"

@@ -1,0 +1,242 @@
+// The player's settings and their file.
+#include "core/settings.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <filesystem>
+
+#include "platform/keys.h"
+
+namespace brumvik {
+
+namespace {
+
+const platform::StoreKey kKey = {"Settings"};
+constexpr std::array<std::string_view, kControlCount> kControlNames = {"jump", "faster", "brake",
+                                                                       "pause"};
+// The controls' entries in the file.
+constexpr std::array<std::string_view, kControlCount> kControlEntries = {"Jump", "Faster", "Brake",
+                                                                         "Pause"};
+constexpr int kF11 = 0x7A;
+
+int Index(Control control) { return static_cast<int>(control); }
+
+// "Up,Space" for a control's keys; "" for none.
+std::string NameKeys(const std::array<int, kKeysPerControl>& keys) {
+  std::string text;
+  for (const int key : keys) {
+    if (key == 0) continue;
+    if (!text.empty()) text += ',';
+    text += platform::NameOfVirtualKey(key);
+  }
+  return text;
+}
+
+// Reads "Up,Space" back: one or two known, takeable, distinct keys, or none at all (a control
+// whose keys all went to others).
+std::optional<std::vector<int>> ReadKeys(std::string_view text) {
+  std::vector<int> keys;
+  while (!text.empty()) {
+    const size_t comma = text.find(',');
+    const int key = platform::VirtualKeyFromName(text.substr(0, comma));
+    if (key == 0 || !IsKeyTakeable(key) || std::count(keys.begin(), keys.end(), key) > 0)
+      return std::nullopt;
+    keys.push_back(key);
+    if (comma == std::string_view::npos) break;
+    text.remove_prefix(comma + 1);
+  }
+  if (keys.size() > kKeysPerControl) return std::nullopt;
+  return keys;
+}
+
+// A volume as the file holds it: 0 to 100 in steps of 10.
+bool ReadVolume(const platform::Store& store, const std::string& name, int* out,
+                std::vector<std::string>* complaints) {
+  if (!store.ValueExists(kKey, name)) return false;
+  int32_t value = 0;
+  if (store.ReadInt(kKey, name, &value) && value >= 0 && value <= 100 && value % 10 == 0) {
+    *out = value;
+    return true;
+  }
+  complaints->push_back(store.path() + ": " + name +
+                        " is not a volume from 0 to 100 in steps of 10; it stays at " +
+                        std::to_string(*out));
+  return false;
+}
+
+}  // namespace
+
+bool IsKeyTakeable(int virtual_key) {
+  using namespace platform::vk;
+  return virtual_key > 0 && virtual_key != kEscape && virtual_key != kF11 && virtual_key != kMenu &&
+         virtual_key != kLeftButton && virtual_key != kRightButton;
+}
+
+std::optional<Control> Settings::ControlOfKey(int virtual_key) const {
+  for (int c = 0; c < kControlCount; ++c) {
+    if (virtual_key != 0 && std::count(keys[c].begin(), keys[c].end(), virtual_key) > 0)
+      return static_cast<Control>(c);
+  }
+  return std::nullopt;
+}
+
+bool Settings::IsKeyOf(Control control, int virtual_key) const {
+  return virtual_key != 0 && ControlOfKey(virtual_key) == control;
+}
+
+platform::Result<std::vector<Control>> Settings::SetKeys(Control control,
+                                                         const std::vector<int>& wanted) {
+  if (wanted.empty() || wanted.size() > kKeysPerControl)
+    return platform::Status::Error("a control takes one or two keys");
+  if (wanted.size() == 2 && wanted[0] == wanted[1])
+    return platform::Status::Error("the same key twice");
+  for (const int key : wanted) {
+    if (!IsKeyTakeable(key))
+      return platform::Status::Error(platform::NameOfVirtualKey(key) + " cannot be taken");
+  }
+  std::vector<Control> moved_from;
+  for (int c = 0; c < kControlCount; ++c) {
+    if (c == Index(control)) continue;
+    std::array<int, kKeysPerControl>& other = keys[c];
+    bool lost = false;
+    for (int& key : other) {
+      if (key != 0 && std::count(wanted.begin(), wanted.end(), key) > 0) {
+        key = 0;
+        lost = true;
+      }
+    }
+    if (!lost) continue;
+    // What the control keeps stays first.
+    std::stable_partition(other.begin(), other.end(), [](int key) { return key != 0; });
+    moved_from.push_back(static_cast<Control>(c));
+  }
+  keys[Index(control)] = {wanted[0], wanted.size() > 1 ? wanted[1] : 0};
+  return moved_from;
+}
+
+void Settings::ResetKeys() { keys = Settings{}.keys; }
+
+std::string_view NameOfControl(Control control) { return kControlNames[Index(control)]; }
+
+std::optional<Control> ControlFromName(std::string_view name) {
+  for (int c = 0; c < kControlCount; ++c) {
+    if (kControlNames[c] == name) return static_cast<Control>(c);
+  }
+  return std::nullopt;
+}
+
+std::string_view CodeOfLanguage(Language language) {
+  return language == Language::kEnglish ? "en" : "ru";
+}
+
+std::optional<Language> LanguageFromCode(std::string_view code) {
+  if (code == "ru") return Language::kRussian;
+  if (code == "en") return Language::kEnglish;
+  return std::nullopt;
+}
+
+Language LanguageOfLocale(std::string_view locale) {
+  std::string language;
+  for (const char c : locale) {
+    if (!std::isalpha(static_cast<unsigned char>(c))) break;
+    language += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return language == "ru" || language == "uk" || language == "be" ? Language::kRussian
+                                                                  : Language::kEnglish;
+}
+
+std::string SettingsPathBeside(const std::string& table_path) {
+  return (std::filesystem::path(table_path).parent_path() / "settings.toml").string();
+}
+
+Settings LoadSettings(const platform::Store& store, Language fallback_language,
+                      std::vector<std::string>* complaints) {
+  Settings s;
+  s.language = fallback_language;
+  ReadVolume(store, "Music", &s.music, complaints);
+  ReadVolume(store, "Effects", &s.effects, complaints);
+  if (store.ValueExists(kKey, "Fullscreen")) {
+    int32_t value = 0;
+    if (store.ReadInt(kKey, "Fullscreen", &value) && (value == 0 || value == 1)) {
+      s.fullscreen = value == 1;
+    } else {
+      complaints->push_back(store.path() +
+                            ": Fullscreen is neither 0 nor 1; the game starts in a window");
+    }
+  }
+  if (store.ValueExists(kKey, "Language")) {
+    std::string code;
+    const std::optional<Language> language =
+        store.ReadString(kKey, "Language", &code) ? LanguageFromCode(code) : std::nullopt;
+    if (language) {
+      s.language = *language;
+    } else {
+      complaints->push_back(store.path() + ": Language is neither \"ru\" nor \"en\"; it stays \"" +
+                            std::string(CodeOfLanguage(s.language)) + "\"");
+    }
+  }
+  // The keys are read in the controls' order, and taken as the panel takes them: a key another
+  // control held by default leaves it. A key an earlier entry took is refused (the file was
+  // edited by hand), and that entry keeps its default.
+  const Settings defaults;
+  std::array<bool, kControlCount> read = {};
+  for (int c = 0; c < kControlCount; ++c) {
+    const std::string entry(kControlEntries[c]);
+    if (!store.ValueExists(kKey, entry)) continue;
+    std::string text;
+    std::optional<std::vector<int>> keys =
+        store.ReadString(kKey, entry, &text) ? ReadKeys(text) : std::nullopt;
+    if (keys) {
+      for (const int key : *keys) {
+        const std::optional<Control> holder = s.ControlOfKey(key);
+        if (holder && read[Index(*holder)]) keys.reset();
+        if (!keys) break;
+      }
+    }
+    if (!keys) {
+      complaints->push_back(store.path() + ": " + entry + " = \"" + text +
+                            "\" is not one or two keys free to take; it stays \"" +
+                            NameKeys(defaults.keys[c]) + "\"");
+      continue;
+    }
+    read[c] = true;
+    if (keys->empty()) {
+      s.keys[c] = {0, 0};
+    } else {
+      (void)s.SetKeys(static_cast<Control>(c), *keys);  // they were checked above
+    }
+  }
+  return s;
+}
+
+platform::Status SaveSettings(const Settings& s, platform::Store* store) {
+  for (const auto& [name, value] : {std::pair<const char*, int>{"Music", s.music},
+                                    {"Effects", s.effects},
+                                    {"Fullscreen", s.fullscreen ? 1 : 0}}) {
+    if (platform::Status written = store->WriteInt(kKey, name, value); !written) return written;
+  }
+  if (platform::Status written =
+          store->WriteString(kKey, "Language", std::string(CodeOfLanguage(s.language)));
+      !written)
+    return written;
+  for (int c = 0; c < kControlCount; ++c) {
+    if (platform::Status written =
+            store->WriteString(kKey, std::string(kControlEntries[c]), NameKeys(s.keys[c]));
+        !written)
+      return written;
+  }
+  return store->Save();
+}
+
+std::string DescribeSettings(const Settings& s) {
+  std::string line = "Settings music=" + std::to_string(s.music) +
+                     " effects=" + std::to_string(s.effects) +
+                     " fullscreen=" + (s.fullscreen ? "1" : "0") +
+                     " language=" + std::string(CodeOfLanguage(s.language));
+  for (int c = 0; c < kControlCount; ++c)
+    line += " " + std::string(kControlNames[c]) + "=" + NameKeys(s.keys[c]);
+  return line;
+}
+
+}  // namespace brumvik

@@ -1,0 +1,96 @@
+// The player's settings: the music's and the effects' volumes, the race's keys, fullscreen at
+// start and the language. They are kept in their own file beside the high-score table
+// (settings.toml beside registry.toml, through the same store, saved whole and atomically at each
+// change), so the table stays exactly as older versions write and read it.
+//
+//   [Settings]
+//   Music = 70
+//   Effects = 100
+//   Fullscreen = 0
+//   Language = "en"
+//   Jump = "Up,Space"
+//   Faster = "Right"
+//   Brake = "Left"
+//   Pause = "P"
+//
+// An entry that is missing takes its default quietly; one that is damaged (a number out of range,
+// a key name the game does not know, a key that cannot be taken) takes its default with one line
+// saying so, and the other entries still load.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/status.h"
+#include "platform/store.h"
+
+namespace brumvik {
+
+// The race's controls that take keys of the player's choosing.
+enum class Control { kJump, kFaster, kBrake, kPause };
+inline constexpr int kControlCount = 4;
+inline constexpr int kKeysPerControl = 2;
+
+enum class Language { kRussian, kEnglish };
+
+struct Settings {
+  // Percent, 0 to 100 in steps of 10.
+  int music = 100;
+  int effects = 100;
+  bool fullscreen = false;
+  Language language = Language::kRussian;
+  // Each control's keys as virtual-key codes, the first ones first, 0 for none.
+  std::array<std::array<int, kKeysPerControl>, kControlCount> keys = {{
+      {0x26, 0x20},  // jump: Up, Space
+      {0x27, 0},     // faster: Right
+      {0x25, 0},     // brake: Left
+      {'P', 0},      // pause: P (Esc pauses whatever the settings)
+  }};
+
+  bool operator==(const Settings&) const = default;
+
+  // The control the key drives in a race, if any.
+  std::optional<Control> ControlOfKey(int virtual_key) const;
+  bool IsKeyOf(Control control, int virtual_key) const;
+
+  // Gives the control exactly `keys` (one or two, distinct, each one that can be taken). A key
+  // another control held leaves it; the controls that lost a key this way come back, so the
+  // panel can say so. Fails, changing nothing, for a key that cannot be taken or a wrong count.
+  platform::Result<std::vector<Control>> SetKeys(Control control, const std::vector<int>& keys);
+  void ResetKeys();
+};
+
+// Keys no control can take: Esc (pause and the menus' way back), F11 and Alt (with Enter, the
+// switch to fullscreen), and the mouse buttons, which keep their roles.
+bool IsKeyTakeable(int virtual_key);
+
+// The name of a control as scripts and the file write it: "jump", "faster", "brake", "pause".
+std::string_view NameOfControl(Control control);
+std::optional<Control> ControlFromName(std::string_view name);
+// "ru" or "en".
+std::string_view CodeOfLanguage(Language language);
+std::optional<Language> LanguageFromCode(std::string_view code);
+
+// The game's language for a system's language tag or locale ("ru_RU.UTF-8", "uk-UA", "en_GB",
+// "C"): Russian for Russian, Ukrainian and Belarusian, English for anything else.
+Language LanguageOfLocale(std::string_view locale);
+
+// settings.toml in the folder of the table's file.
+std::string SettingsPathBeside(const std::string& table_path);
+
+// Reads the settings from the store; each damaged entry adds one line to `complaints` and keeps
+// its default. `fallback_language` is the language when the store names none (the system's, on a
+// first run).
+Settings LoadSettings(const platform::Store& store, Language fallback_language,
+                      std::vector<std::string>* complaints);
+// Writes every setting into the store and saves it.
+platform::Status SaveSettings(const Settings& settings, platform::Store* store);
+
+// One line for scripted runs: "Settings music=70 effects=100 fullscreen=0 language=en
+// jump=Up,Space faster=Right brake=Left pause=P".
+std::string DescribeSettings(const Settings& settings);
+
+}  // namespace brumvik

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <filesystem>
 
 #include "platform/keys.h"
 
@@ -147,7 +146,11 @@ Language LanguageOfLocale(std::string_view locale) {
 }
 
 std::string SettingsPathBeside(const std::string& table_path) {
-  return (std::filesystem::path(table_path).parent_path() / "settings.toml").string();
+  // By hand rather than through std::filesystem::path, which reads a narrow string in the
+  // system's code page on Windows: the paths are UTF-8 everywhere (a profile named in Cyrillic).
+  const size_t slash = table_path.find_last_of("/\\");
+  return (slash == std::string::npos ? std::string() : table_path.substr(0, slash + 1)) +
+         "settings.toml";
 }
 
 Settings LoadSettings(const platform::Store& store, Language fallback_language,
@@ -230,12 +233,19 @@ platform::Status SaveSettings(const Settings& s, platform::Store* store) {
 }
 
 std::string DescribeSettings(const Settings& s) {
-  std::string line = "Settings music=" + std::to_string(s.music) +
-                     " effects=" + std::to_string(s.effects) +
-                     " fullscreen=" + (s.fullscreen ? "1" : "0") +
-                     " language=" + std::string(CodeOfLanguage(s.language));
-  for (int c = 0; c < kControlCount; ++c)
-    line += " " + std::string(kControlNames[c]) + "=" + NameKeys(s.keys[c]);
+  // Appended piece by piece: the chained form warned falsely (-Wrestrict) under GCC 12 at -O3
+  // in the Windows build, where warnings are errors.
+  std::string line = "Settings music=" + std::to_string(s.music);
+  line += " effects=" + std::to_string(s.effects);
+  line += s.fullscreen ? " fullscreen=1" : " fullscreen=0";
+  line += " language=";
+  line += CodeOfLanguage(s.language);
+  for (int c = 0; c < kControlCount; ++c) {
+    line += ' ';
+    line += kControlNames[c];
+    line += '=';
+    line += NameKeys(s.keys[c]);
+  }
   return line;
 }
 

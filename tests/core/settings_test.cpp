@@ -185,6 +185,14 @@ TEST(Settings, KeysThatCannotBeTakenChangeNothing) {
   EXPECT_EQ(s, Settings{});
 }
 
+TEST(Settings, TheFileIsBesideTheTable) {
+  EXPECT_EQ(SettingsPathBeside("/home/игрок/.local/share/brumvik/registry.toml"),
+            "/home/игрок/.local/share/brumvik/settings.toml");
+  EXPECT_EQ(SettingsPathBeside("C:\\Users\\Игрок\\AppData\\Roaming\\Brumvik\\registry.toml"),
+            "C:\\Users\\Игрок\\AppData\\Roaming\\Brumvik\\settings.toml");
+  EXPECT_EQ(SettingsPathBeside("registry.toml"), "settings.toml");
+}
+
 TEST(Settings, TheSystemsLanguagePicksTheGamesLanguage) {
   struct Case {
     const char* locale;

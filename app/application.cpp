@@ -10,6 +10,7 @@
 #include "core/constants.h"
 #include "core/form.h"
 #include "core/my_game.h"
+#include "core/settings.h"
 #include "platform/audio/wave_player.h"
 #include "platform/host.h"
 #include "platform/keys.h"
@@ -81,6 +82,7 @@ void InitGame() {
   Game.EnterNameObject.Name.clear();
   records.LastRecordIndex = -1;
   records.LoadRecordsTable();
+  Form1->ApplySettings();
   // Every run starts with an empty name, whatever was stored.
   Game.EnterNameObject.Name.clear();
   Game.GameModeState = 0;

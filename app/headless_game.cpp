@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/my_game.h"
+#include "core/settings.h"
 #include "platform/assets.h"
 #include "platform/audio/clip_bank.h"
 #include "platform/font.h"
@@ -46,6 +47,7 @@ HeadlessGame::HeadlessGame(const platform::Assets& assets,
   sound_.SetPlayLog(&played_);
   ResetGlobals();
   RecordsStorePath = store_path.empty() ? own_store_dir_ + "/registry.toml" : store_path;
+  LoadPlayerSettings(RecordsStorePath, Language::kRussian);
   auto form = TForm1::Create(recorder_, assets, &sound_);
   if (!form) Die(form.message());
   form_ = std::move(*form);

@@ -20,11 +20,13 @@
 #include "core/constants.h"
 #include "core/form.h"
 #include "core/my_game.h"
+#include "core/settings.h"
 #include "platform/assets.h"
 #include "platform/audio/clip_bank.h"
 #include "platform/audio/wave_player.h"
 #include "platform/console.h"
 #include "platform/data_dir.h"
+#include "platform/locale.h"
 #include "platform/sdl_window.h"
 #include "platform/status.h"
 #include "platform/store.h"
@@ -71,9 +73,14 @@ int Main(int argc, char** argv) {
   if (!replay) assets->DecodeFirst(kPictureOrder, kFirstScreenPictures);
   assets->StartDecoding(8 << 20,  // the window frees pixels as it makes textures
                         platform::Worker::kDefaultMode, platform::Worker::Priority::kLow);
+  // The player's settings, before the window: it may open in fullscreen.
+  LoadPlayerSettings(platform::Store::DefaultPath(), LanguageOfLocale(platform::SystemLocale()));
   platform::SdlWindow window;
   if (const platform::Status opened = window.Create(*assets, MAXIMIZEIT); !opened)
     return Fail(opened.message());
+#ifndef __EMSCRIPTEN__
+  if (PlayerSettings.fullscreen && !replay) window.ToggleFullscreen();
+#endif
   // The sound device opens while the first screen's pictures load; the sounds load once the
   // game starts: until then the machine (and the page's connection) is the first screen's.
   sound.StartOpening();

@@ -6,6 +6,7 @@
 #include "app/headless_game.h"
 #include "app/printable.h"
 #include "core/form.h"
+#include "core/settings.h"
 #include "platform/audio/wave_list.h"
 #include "platform/material_library.h"
 #include "platform/scene.h"
@@ -68,6 +69,7 @@ std::optional<std::string> Print(HeadlessGame& game, std::string_view name) {
       if (waves.Looped(clip) && game.sound().SoundingInstances(clip) > 0) sounding.push_back(clip);
     return "music=" + ClipList(waves, sounding);
   }
+  if (name == "Settings") return DescribeSettings(PlayerSettings);
   if (std::optional<std::string> state = PrintState(name)) return state;
   if (const platform::Node* node = FindNode(*game.form().GLScene1, name)) {
     return NodeLine(*node);

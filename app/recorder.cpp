@@ -204,6 +204,15 @@ void Recorder::Sync() {
     Line("border " + std::to_string(border));
     border_ = border;
   }
+  // The settings as they now stand, where the game plays by them (the panel's keys come again
+  // as the panel's own events; a script changes them without any).
+  if (header_written_) {
+    if (std::string lines = SettingsScript(settings_, PlayerSettings); !lines.empty()) {
+      lines.pop_back();  // Line ends it
+      Line(lines);
+      settings_ = PlayerSettings;
+    }
+  }
 }
 
 void Recorder::FlushFrames() {
@@ -247,6 +256,8 @@ void Recorder::Watch() {
     for (int i = 0; i < 9; ++i)
       header += "table " + std::to_string(i + 1) + " " + std::to_string(table[i].Score) + " " +
                 QuotedName(table[i].Name) + "\n";
+    header += SettingsScript(Settings{}, PlayerSettings);
+    settings_ = PlayerSettings;
     text_.Append(header);
     text_.Append(early_);
     early_ = {};

@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "core/my_game.h"
+#include "core/settings.h"
 #include "platform/gzip_text.h"
 #include "platform/host.h"
 #include "platform/status.h"
@@ -104,6 +105,7 @@ class Recorder : public platform::Host, public platform::HostClient {
   bool active_ = true;
   std::bitset<256> held_;
   int border_ = 0;
+  Settings settings_;  // as the replay has set them so far
   bool sized_ = false;
   int width_ = 0, height_ = 0;
   // Frames of one length in a row, written as one line.

@@ -1,5 +1,6 @@
 #include "app/script.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +11,8 @@
 
 #include "app/headless_game.h"
 #include "app/printable.h"
+#include "core/form.h"
+#include "core/settings.h"
 #include "platform/font.h"
 #include "platform/keys.h"
 #include "screens/records.h"
@@ -262,6 +265,39 @@ platform::Result<ScriptCommand> ParseScriptLine(std::string_view text) {
     if (!(in >> c.text)) return Expected("print NAME");
     return finish();
   }
+  if (cmd == "settings") {
+    c.kind = ScriptCommand::kSettings;
+    in >> c.text;
+    std::string value;
+    if (c.text == "music" || c.text == "effects") {
+      if (!(in >> c.key) || c.key < 0 || c.key > 100 || c.key % 10 != 0)
+        return Expected("settings " + c.text + " N (0 to 100 in steps of 10)");
+    } else if (c.text == "key") {
+      const std::optional<Control> control = in >> value ? ControlFromName(value) : std::nullopt;
+      for (std::string name; control && c.keys.size() <= kKeysPerControl && in >> name;)
+        c.keys.push_back(platform::VirtualKeyFromName(name));
+      const auto takeable = [&c] {
+        return std::all_of(c.keys.begin(), c.keys.end(), IsKeyTakeable) &&
+               (c.keys.size() < 2 || c.keys[0] != c.keys[1]);
+      };
+      if (!control || c.keys.size() > kKeysPerControl || !takeable())
+        return Expected(
+            "settings key jump|faster|brake|pause [KEY [KEY]] (two keys differ; Esc, F11, Alt "
+            "and the mouse buttons cannot be taken)");
+      c.key = static_cast<int>(*control);
+    } else if (c.text == "fullscreen") {
+      if (!(in >> value) || (value != "on" && value != "off"))
+        return Expected("settings fullscreen on|off");
+      c.key = value == "on";
+    } else if (c.text == "language") {
+      const std::optional<Language> language = in >> value ? LanguageFromCode(value) : std::nullopt;
+      if (!language) return Expected("settings language ru|en");
+      c.key = static_cast<int>(*language);
+    } else {
+      return Expected("settings music|effects|key|fullscreen|language ...");
+    }
+    return finish();
+  }
   if (cmd == "check") {
     c.kind = ScriptCommand::kCheck;
     for (std::string word; in >> word;) {
@@ -285,14 +321,35 @@ HeadlessGame& ScriptRun::Game() {
   if (!game_) {
     game_ = make_game_(start_);
     if (!start_.table.empty()) start_status_ = PresetRecords(start_.table);
+    for (const ScriptCommand& change : start_.settings) {
+      if (!start_status_) break;
+      start_status_ = ChangeSettings(change);
+    }
   }
   return *game_;
+}
+
+platform::Status ChangeSettings(const ScriptCommand& c) {
+  Settings& s = PlayerSettings;
+  if (c.text == "music") s.music = c.key;
+  if (c.text == "effects") s.effects = c.key;
+  if (c.text == "fullscreen") s.fullscreen = c.key != 0;
+  if (c.text == "language") s.language = static_cast<Language>(c.key);
+  if (c.text == "key") {
+    const platform::Result<std::vector<Control>> moved =
+        s.SetKeys(static_cast<Control>(c.key), c.keys);
+    if (!moved) return moved.status();
+  }
+  if (platform::Status saved = SavePlayerSettings(); !saved) return saved;
+  if (Form1) Form1->ApplySettings();
+  return {};
 }
 
 Status ScriptRun::Run(const ScriptCommand& c) {
   differs_ = false;
   const bool before_game = c.kind == ScriptCommand::kNothing || c.kind == ScriptCommand::kSize ||
-                           c.kind == ScriptCommand::kSeed || c.kind == ScriptCommand::kTable;
+                           c.kind == ScriptCommand::kSeed || c.kind == ScriptCommand::kTable ||
+                           (c.kind == ScriptCommand::kSettings && !game_);
   if (!before_game && !game_) {
     Game();
     // A game that cannot start from its table would not play as recorded.
@@ -318,6 +375,13 @@ Status ScriptRun::Run(const ScriptCommand& c) {
         start_.table.emplace_back(c.key, c.record);
       }
       return {};
+    case ScriptCommand::kSettings:
+      // Before the game: it is made with them, saved where it loads them from.
+      if (!game_) {
+        start_.settings.push_back(c);
+        return {};
+      }
+      return ChangeSettings(c).Prefixed("could not change the settings");
     case ScriptCommand::kFrames:
       Game().Frames(c.count, c.seconds);
       return {};

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/settings.h"
 #include "core/state/records.h"
 #include "platform/status.h"
 
@@ -46,6 +47,7 @@ struct ScriptCommand {
     kFingerDown,
     kFingerMove,
     kFingerUp,
+    kSettings,
   };
   Kind kind = kNothing;
   int key = 0;       // the key; active: 1 or 0; border: pixels; table: place, 0..8; finger: 0..9
@@ -55,7 +57,8 @@ struct ScriptCommand {
   double seconds = 0;
   uint64_t seed = 0;
   char16_t character = 0;
-  std::string text;  // type: the text; shot: the file; print: the name
+  std::string text;       // type: the text; shot: the file; print: the name; settings: what
+  std::vector<int> keys;  // settings key: the keys
   TRecordItem record;
   std::vector<std::pair<std::string, std::string>> checks;  // check: name and value, as printed
 };
@@ -76,7 +79,12 @@ struct ScriptStart {
   int width = 1024, height = 768;
   uint64_t seed = 1;
   std::vector<std::pair<int, TRecordItem>> table;  // places the table starts with
+  std::vector<ScriptCommand> settings;             // changed as soon as the game is made
 };
+
+// Changes PlayerSettings as a `settings` command says, saves them and applies them to the game
+// (the volumes and the language at once).
+platform::Status ChangeSettings(const ScriptCommand& command);
 
 class ScriptRun {
  public:

@@ -50,6 +50,10 @@ class TForm1 {
   void SoundPlay(std::string_view name);
   void MusicPlay(std::string_view name);
   void MusicStop(std::string_view name);
+  // The music and the effects at PlayerSettings' volumes, from the next sound mixed.
+  void ApplyVolumes();
+  // What PlayerSettings change in a running game: the volumes and the language's pictures.
+  void ApplySettings();
 
   bool Active() const;
   void Close();

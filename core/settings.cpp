@@ -66,10 +66,16 @@ bool ReadVolume(const platform::Store& store, const std::string& name, int* out,
 
 }  // namespace
 
+float VolumeGain(int percent) {
+  const float share = static_cast<float>(std::clamp(percent, 0, 100)) / 100.0f;
+  return share * share;
+}
+
 bool IsKeyTakeable(int virtual_key) {
   using namespace platform::vk;
   return virtual_key > 0 && virtual_key != kEscape && virtual_key != kF11 && virtual_key != kMenu &&
-         virtual_key != kLeftButton && virtual_key != kRightButton;
+         virtual_key != kLeftButton && virtual_key != kRightButton && virtual_key != kPadA &&
+         virtual_key != kPadRightTrigger && virtual_key != kPadLeftTrigger;
 }
 
 std::optional<Control> Settings::ControlOfKey(int virtual_key) const {
@@ -86,8 +92,8 @@ bool Settings::IsKeyOf(Control control, int virtual_key) const {
 
 platform::Result<std::vector<Control>> Settings::SetKeys(Control control,
                                                          const std::vector<int>& wanted) {
-  if (wanted.empty() || wanted.size() > kKeysPerControl)
-    return platform::Status::Error("a control takes one or two keys");
+  if (wanted.size() > kKeysPerControl)
+    return platform::Status::Error("a control takes two keys at most");
   if (wanted.size() == 2 && wanted[0] == wanted[1])
     return platform::Status::Error("the same key twice");
   for (const int key : wanted) {
@@ -110,7 +116,7 @@ platform::Result<std::vector<Control>> Settings::SetKeys(Control control,
     std::stable_partition(other.begin(), other.end(), [](int key) { return key != 0; });
     moved_from.push_back(static_cast<Control>(c));
   }
-  keys[Index(control)] = {wanted[0], wanted.size() > 1 ? wanted[1] : 0};
+  keys[Index(control)] = {wanted.empty() ? 0 : wanted[0], wanted.size() > 1 ? wanted[1] : 0};
   return moved_from;
 }
 
@@ -230,6 +236,55 @@ platform::Status SaveSettings(const Settings& s, platform::Store* store) {
       return written;
   }
   return store->Save();
+}
+
+Settings PlayerSettings;
+
+namespace {
+std::string PlayerSettingsPath;
+std::string SaveFailureTold;  // the last failure told, so that each change does not repeat it
+}  // namespace
+
+void LoadPlayerSettings(const std::string& table_path, Language first_run_language) {
+  PlayerSettingsPath = SettingsPathBeside(table_path);
+  SaveFailureTold.clear();
+  const platform::Store store(PlayerSettingsPath);
+  if (!store.warning().empty()) platform::Report(store.warning());
+  std::vector<std::string> complaints;
+  PlayerSettings = LoadSettings(store, first_run_language, &complaints);
+  for (const std::string& complaint : complaints) platform::Report(complaint);
+}
+
+platform::Status SavePlayerSettings() {
+  platform::Store store(PlayerSettingsPath);
+  platform::Status saved = SaveSettings(PlayerSettings, &store);
+  if (!saved && saved.message() != SaveFailureTold) {
+    SaveFailureTold = saved.message();
+    platform::Report(saved.message() + "; the game plays on with the settings unsaved");
+  }
+  return saved;
+}
+
+std::string SettingsScript(const Settings& from, const Settings& settings) {
+  // Appended piece by piece, as DescribeSettings is.
+  std::string lines;
+  if (settings.language != from.language) {
+    lines += "settings language ";
+    lines += CodeOfLanguage(settings.language);
+    lines += '\n';
+  }
+  for (int c = 0; c < kControlCount; ++c) {
+    if (settings.keys[c] == from.keys[c]) continue;
+    lines += "settings key ";
+    lines += kControlNames[c];
+    for (const int key : settings.keys[c]) {
+      if (key == 0) continue;
+      lines += ' ';
+      lines += platform::NameOfVirtualKey(key);
+    }
+    lines += '\n';
+  }
+  return lines;
 }
 
 std::string DescribeSettings(const Settings& s) {

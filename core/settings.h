@@ -29,6 +29,10 @@
 
 namespace brumvik {
 
+// The mixer's gain for a volume in percent: its square, so that each step down sounds as big as
+// the last (a level of 40 log10(percent / 100) dB: 50 % is -12 dB, 10 % is -40 dB, 0 silent).
+float VolumeGain(int percent);
+
 // The race's controls that take keys of the player's choosing.
 enum class Control { kJump, kFaster, kBrake, kPause };
 inline constexpr int kControlCount = 4;
@@ -56,15 +60,15 @@ struct Settings {
   std::optional<Control> ControlOfKey(int virtual_key) const;
   bool IsKeyOf(Control control, int virtual_key) const;
 
-  // Gives the control exactly `keys` (one or two, distinct, each one that can be taken). A key
-  // another control held leaves it; the controls that lost a key this way come back, so the
+  // Gives the control exactly `keys` (none, one or two, distinct, each one that can be taken). A
+  // key another control held leaves it; the controls that lost a key this way come back, so the
   // panel can say so. Fails, changing nothing, for a key that cannot be taken or a wrong count.
   platform::Result<std::vector<Control>> SetKeys(Control control, const std::vector<int>& keys);
   void ResetKeys();
 };
 
 // Keys no control can take: Esc (pause and the menus' way back), F11 and Alt (with Enter, the
-// switch to fullscreen), and the mouse buttons, which keep their roles.
+// switch to fullscreen), and the mouse buttons and the gamepad's race keys, which keep their roles.
 bool IsKeyTakeable(int virtual_key);
 
 // The name of a control as scripts and the file write it: "jump", "faster", "brake", "pause".
@@ -88,6 +92,24 @@ Settings LoadSettings(const platform::Store& store, Language fallback_language,
                       std::vector<std::string>* complaints);
 // Writes every setting into the store and saves it.
 platform::Status SaveSettings(const Settings& settings, platform::Store* store);
+
+// The settings the game plays with. Start-up loads them beside the high-score table; whatever
+// changes one (the panel, a script's `settings`) saves them at once.
+extern Settings PlayerSettings;
+// Loads PlayerSettings from settings.toml beside the table's file at `table_path`, and keeps the
+// path for SavePlayerSettings. An unreadable file or a damaged entry is told in one line each.
+// `first_run_language` is the language when the file names none: the system's for the player,
+// Russian for scripted runs and replays (which name theirs when it is another).
+void LoadPlayerSettings(const std::string& table_path, Language first_run_language);
+// Saves PlayerSettings where they were loaded from. A failure is told once a run (the game plays
+// on with them) and returned.
+platform::Status SavePlayerSettings();
+
+// The scripted runs' `settings` lines that take a game from settings `from` to `settings` where
+// it matters to the game: its language and its keys, each only where it differs (a replay
+// without them plays with the defaults, in Russian). Applied in order to `from`, they give
+// exactly these keys.
+std::string SettingsScript(const Settings& from, const Settings& settings);
 
 // One line for scripted runs: "Settings music=70 effects=100 fullscreen=0 language=en
 // jump=Up,Space faster=Right brake=Left pause=P".

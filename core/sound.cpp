@@ -7,6 +7,7 @@
 
 #include "core/form.h"
 #include "core/my_game.h"
+#include "core/settings.h"
 #include "platform/audio/wave_list.h"
 #include "platform/audio/wave_player.h"
 
@@ -96,6 +97,16 @@ void TForm1::MusicPlay(std::string_view name) {
   for (const int wave : music_waves_) DXSound1->Stop(wave);
   if (const int track = TrackIndex(name); track >= 0) DXSound1->Play(music_waves_[track]);
 }
+
+void TForm1::ApplyVolumes() {
+  if (!DXSound1) return;
+  for (const int wave : music_waves_) DXSound1->SetVolume(wave, VolumeGain(PlayerSettings.music));
+  for (const std::vector<int>& waves : effect_waves_) {
+    for (const int wave : waves) DXSound1->SetVolume(wave, VolumeGain(PlayerSettings.effects));
+  }
+}
+
+void TForm1::ApplySettings() { ApplyVolumes(); }
 
 void TForm1::MusicStop(std::string_view name) {
   if (!DXSound1) return;

@@ -28,12 +28,12 @@ constexpr Meaning kMeanings[] = {
     {vk::kUp, 0},
     {vk::kDown, 0},
     {vk::kLeft, 0},
-    {vk::kRight, 0},            // left stick
-    {vk::kReturn, vk::kSpace},  // A
+    {vk::kRight, 0},           // left stick
+    {vk::kReturn, vk::kPadA},  // A
     {vk::kEscape, 0},
     {vk::kEscape, 0},  // B, Start
-    {vk::kRight, 0},
-    {vk::kLeft, 0},  // triggers
+    {vk::kRight, vk::kPadRightTrigger},
+    {vk::kLeft, vk::kPadLeftTrigger},  // triggers
 };
 
 // Every key a control sends, once each.

@@ -3,10 +3,13 @@
 // works with a pad exactly as with the keyboard:
 //
 //   d-pad, left stick   the arrow keys
-//   A                   Enter (menus) and, while held, Space (jump)
+//   A                   Enter (menus) and, while held, PadA (jump)
 //   B, Start            Esc (back, pause)
-//   right trigger       Right (drive faster)
-//   left trigger        Left (brake)
+//   right trigger       Right, and while held PadRightTrigger (drive faster)
+//   left trigger        Left, and while held PadLeftTrigger (brake)
+//
+// The Pad keys are held only, never sent: the race's controls read them beside the keys the
+// player chose, so a pad keeps its roles whatever the keyboard's keys are.
 //
 // A key goes down when the first control that means it is pressed on any pad, and up when the
 // last one is let go, so a d-pad and a stick pushed the same way make one key press. A key held

@@ -13,7 +13,10 @@ namespace vk {
 constexpr int kLeftButton = 0x01, kRightButton = 0x02, kBack = 0x08, kTab = 0x09, kReturn = 0x0D,
               kShift = 0x10, kControl = 0x11, kMenu = 0x12, kEscape = 0x1B, kSpace = 0x20,
               kLeft = 0x25, kUp = 0x26, kRight = 0x27, kDown = 0x28;
-}
+// Held by a gamepad alone, for the race's controls, which keep their roles whatever keys the
+// player gives the keyboard's: A (jump) and the triggers (faster, brake). Windows's own codes.
+constexpr int kPadA = 0xC3, kPadRightTrigger = 0xC7, kPadLeftTrigger = 0xC8;
+}  // namespace vk
 
 // The virtual-key code of an SDL scancode. Every key gives a code, so "press any key" hears them
 // all: one Windows has no code for gives 0xFF, as on Windows. The keypad's digit keys and its

@@ -6,6 +6,7 @@
 #include "core/constants.h"
 #include "core/form.h"
 #include "core/my_game.h"
+#include "core/settings.h"
 #include "platform/host.h"
 #include "race/race.h"
 
@@ -158,11 +159,20 @@ void PollRaceControls() {
   const auto apply_speed = [&] {
     p.CurrentSpeed = OS + (CarBody->position.x - OX) * OS / static_cast<float>(twice_div_ten);
   };
-  const bool jump_held = Window.IsKeyDown(VK_SPACE) || Window.IsKeyDown(VK_UP) ||
-                         Window.IsKeyDown(VK_LBUTTON) || p.JumpFingers != 0;
-  const bool forward_held =
-      Window.IsKeyDown(VK_RIGHT) || Window.IsKeyDown(VK_RBUTTON) || p.FasterFingers != 0;
-  const bool brake_held = Window.IsKeyDown(VK_LEFT) || p.BrakeFingers != 0;
+  // A control's keys are the player's (PlayerSettings); the mouse buttons, the touch buttons and
+  // the gamepad's A and triggers keep their roles.
+  const auto keys_held = [&Window](Control control) {
+    for (const int key : PlayerSettings.keys[static_cast<int>(control)])
+      if (key != 0 && Window.IsKeyDown(key)) return true;
+    return false;
+  };
+  using namespace platform::vk;
+  const bool jump_held = keys_held(Control::kJump) || Window.IsKeyDown(VK_LBUTTON) ||
+                         Window.IsKeyDown(kPadA) || p.JumpFingers != 0;
+  const bool forward_held = keys_held(Control::kFaster) || Window.IsKeyDown(VK_RBUTTON) ||
+                            Window.IsKeyDown(kPadRightTrigger) || p.FasterFingers != 0;
+  const bool brake_held =
+      keys_held(Control::kBrake) || Window.IsKeyDown(kPadLeftTrigger) || p.BrakeFingers != 0;
 
   if (!p.inJump && jump_held) {
     p.Jump();

@@ -8,6 +8,7 @@
 #include "core/key_lock.h"
 #include "core/layout.h"
 #include "core/my_game.h"
+#include "core/settings.h"
 #include "race/race.h"
 
 namespace brumvik {
@@ -86,6 +87,17 @@ void PauseDriving() {
   Form1->SoundPlay("pause");
 }
 
+// Esc and the pause control pause while driving and resume while paused.
+void TogglePause() {
+  if (Game.PlayMode == _pmPlay) {
+    PauseDriving();
+  } else if (Game.PlayMode == _pmPause) {
+    Game.PlayObject.Pause(false);
+    Form1->MusicPlay("game");
+    Form1->SoundPlay("pause");
+  }
+}
+
 // The pause menu's item, its bar moved behind it.
 void PlacePauseBar(int index) {
   TForm1& f = *Form1;
@@ -99,6 +111,12 @@ void PlacePauseBar(int index) {
 void PlayKeyDown(int Key) {
   TForm1& f = *Form1;
   TPlayObject& p = Game.PlayObject;
+  // The pause control's keys pause and resume as Esc does.
+  if (PlayerSettings.IsKeyOf(Control::kPause, Key) &&
+      (Game.PlayMode == _pmPlay || Game.PlayMode == _pmPause)) {
+    TogglePause();
+    return;
+  }
   if (Game.PlayMode == _pmPause && (Key == VK_DOWN || Key == VK_UP)) {
     PlacePauseBar(Key == VK_DOWN ? (p.PauseMenuIndex + 1) % 2 : std::abs(p.PauseMenuIndex - 1));
   } else if (CrashPromptShown()) {
@@ -173,14 +191,7 @@ void PlayKeyPress(char16_t Key) {
   TForm1& f = *Form1;
   TPlayObject& p = Game.PlayObject;
   const bool esc = Key == 0x1B, choose = Key == u'\r' || Key == u' ';
-  // Esc pauses while driving and resumes while paused.
-  if (Game.PlayMode == _pmPlay && esc) {
-    PauseDriving();
-  } else if (Game.PlayMode == _pmPause && esc) {
-    p.Pause(false);
-    f.MusicPlay("game");
-    f.SoundPlay("pause");
-  }
+  if (esc) TogglePause();
   // The pause menu: go on, or leave the race for the title (nothing is recorded).
   if (Game.PlayMode == _pmPause && choose) {
     if (p.PauseMenuIndex == 0) {

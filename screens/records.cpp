@@ -24,6 +24,10 @@ constexpr float kColumnGap = 20;
 
 std::string RecordsStorePath;
 
+std::string RecordsFile() {
+  return RecordsStorePath.empty() ? platform::Store::DefaultPath() : RecordsStorePath;
+}
+
 namespace {
 
 const platform::StoreKey kKey = {"HKEY_CURRENT_USER", "Software", "Brumvik"};
@@ -39,10 +43,6 @@ void Tell(const std::string& problem, const std::string& then = "") {
 }
 
 constexpr const char* kPlaysOn = "; the game plays on without saving";
-
-std::string StorePath() {
-  return RecordsStorePath.empty() ? platform::Store::DefaultPath() : RecordsStorePath;
-}
 
 // A value the store refuses would silently stay as the file had it: say so.
 void Put(const platform::Status& written) {
@@ -61,7 +61,7 @@ void Save(platform::Store& store) {
 // Loading starts the run: what went wrong in an earlier one is told again.
 void TRecordsObject::LoadRecordsTable() {
   Told.clear();
-  platform::Store store(StorePath());
+  platform::Store store(RecordsFile());
   Tell(store.warning());
   bool missing = false;
   const auto score = [&](const std::string& name, int* value) {
@@ -90,7 +90,7 @@ void TRecordsObject::LoadRecordsTable() {
 }
 
 void TRecordsObject::SaveRecordsTable() {
-  platform::Store store(StorePath());
+  platform::Store store(RecordsFile());
   Tell(store.warning());
   for (int i = 0; i < 9; ++i) {
     Put(store.WriteInt(kKey, "Score" + std::to_string(i), RecordsTable[i].Score));
@@ -101,7 +101,7 @@ void TRecordsObject::SaveRecordsTable() {
 }
 
 platform::Status PresetRecords(const std::vector<std::pair<int, TRecordItem>>& places) {
-  platform::Store store(StorePath());
+  platform::Store store(RecordsFile());
   for (const auto& [place, record] : places) {
     const std::string n = std::to_string(place);
     if (platform::Status put = store.WriteInt(kKey, "Score" + n, record.Score); !put) return put;

@@ -14,6 +14,8 @@ namespace brumvik {
 // The file the table is kept in; empty: the player's own (platform::Store::DefaultPath). Tests
 // and scripted runs point it elsewhere.
 extern std::string RecordsStorePath;
+// RecordsStorePath, or the player's own file when it is empty.
+std::string RecordsFile();
 
 // Writes these places (0..8) of the table into that file, for a game that is to start from a
 // table of its own (a replay starts from the one it was recorded with).

@@ -33,6 +33,13 @@
 //   finger up N       finger N, which is down, leaves the screen
 //   active on|off     the window has or loses focus
 //   border N          the window's title bar and borders add N pixels to its height (default 0)
+//   settings music N  a setting changed as the settings panel changes it, saved beside the table
+//   settings effects N  at once: the volumes (N from 0 to 100 in steps of 10); a control's keys,
+//   settings key CONTROL [KEY [KEY]]  exactly those listed (CONTROL jump, faster, brake or
+//   settings fullscreen on|off  pause; keys named as in press; a key another control held
+//   settings language ru|en     leaves it); fullscreen at start; the language. Before the first
+//                     frame it is the game's setting from its start (a replay begins with its
+//                     language and keys where they are not the defaults)
 //   shot FILE.png     writes the current frame (relative paths: under the --out folder)
 //   print NAME        one line to standard output, in script order (see game/printable.h):
 //                     print Game.TitleObject.MenuIndex   ->  Game.TitleObject.MenuIndex=0
@@ -43,6 +50,8 @@
 //                       x, y and text="..."; shown: it and every parent are visible)
 //                     print played  ->  played=beep1,menu (play requests since the last one)
 //                     print music   ->  music=menu (looped clips sounding now)
+//                     print Settings  ->  Settings music=N effects=N fullscreen=0|1
+//                       language=ru|en jump=K[,K] faster=K[,K] brake=K[,K] pause=K[,K]
 //                     Numbers read back exactly (153, 403.5, 0.016), booleans 0/1, modes by name
 //                     (_gmTitle), texts quoted with \n \r \" \\ and \u00XX escapes; a node or
 //                     sprite pointer by its node's name or none.

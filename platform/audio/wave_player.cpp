@@ -24,6 +24,7 @@ WavePlayer::WavePlayer(std::shared_ptr<const ClipBank> clips)
     : clips_(std::move(clips)),
       streams_(*clips_),
       voices_(kMaxVoices),
+      gains_(static_cast<std::size_t>(clips_->Count()), 1.0f),
       counts_scratch_(static_cast<std::size_t>(clips_->Count())),
       sounding_(std::make_unique<std::atomic<int>[]>(static_cast<std::size_t>(clips_->Count()))) {
   for (int i = 0; i < clips_->Count(); ++i)
@@ -163,6 +164,11 @@ void WavePlayer::Stop(int clip) {
   Post({Request::Kind::kStop, clip});
 }
 
+void WavePlayer::SetVolume(int clip, float gain) {
+  CheckClip(clip);
+  Post({Request::Kind::kVolume, clip, gain});
+}
+
 void WavePlayer::Mix(float* out, int frames) {
   if (frames <= 0) return;
   if (device_ != 0) {
@@ -205,10 +211,16 @@ void WavePlayer::DeviceCallback(void* self, std::uint8_t* stream, int bytes) {
 void WavePlayer::TakeRequests() {
   Request request;
   while (requests_.Pop(&request)) {
-    if (request.kind == Request::Kind::kPlay) {
-      StartVoice(request.clip);
-    } else {
-      FadeOutClip(request.clip);
+    switch (request.kind) {
+      case Request::Kind::kPlay:
+        StartVoice(request.clip);
+        break;
+      case Request::Kind::kStop:
+        FadeOutClip(request.clip);
+        break;
+      case Request::Kind::kVolume:
+        gains_[static_cast<std::size_t>(request.clip)] = request.gain;
+        break;
     }
   }
 }
@@ -311,21 +323,23 @@ void WavePlayer::MixVoice(Voice& voice, float* out, int frames) {
 
 void WavePlayer::MixFrames(Voice& voice, const std::int16_t* src, int channels, float* dst, int n) {
   voice.heard = true;
+  // At a gain of 1 the scale is kSampleScale exactly: the mix is what it was before volumes.
+  const float scale = kSampleScale * gains_[static_cast<std::size_t>(voice.clip)];
   if (!voice.fading) {
     if (channels == 1) {
       for (int i = 0; i < n; ++i) {
-        const float s = src[i] * kSampleScale;
+        const float s = src[i] * scale;
         dst[2 * i] += s;
         dst[2 * i + 1] += s;
       }
     } else {
-      for (int i = 0; i < 2 * n; ++i) dst[i] += src[i] * kSampleScale;
+      for (int i = 0; i < 2 * n; ++i) dst[i] += src[i] * scale;
     }
     return;
   }
   // Linear ramp from full level down to 1/kFadeFrames over the fade's last frames.
   for (int i = 0; i < n; ++i) {
-    const float gain = static_cast<float>(voice.fade_left - i) * (kSampleScale / kFadeFrames);
+    const float gain = static_cast<float>(voice.fade_left - i) * (scale / kFadeFrames);
     dst[2 * i] += src[i * channels] * gain;
     dst[2 * i + 1] += src[i * channels + channels - 1] * gain;
   }

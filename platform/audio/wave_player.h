@@ -65,6 +65,9 @@ class WavePlayer {
   void Play(int clip);
   // Stops every instance of the clip, each fading out over kFadeFrames.
   void Stop(int clip);
+  // Every instance of the clip, sounding or to come, plays at `gain` (1: as recorded) from the
+  // next block the mixer makes.
+  void SetVolume(int clip, float gain);
   // Called once per frame by the game's loop: hands requests that did not fit into the queue
   // to the mixer as room frees up, and notices a device that stopped (unplugged, or its driver
   // failed). A lost device is closed and the default output opened once more; the voices live
@@ -107,8 +110,9 @@ class WavePlayer {
     bool heard = false;  // some of it has been mixed
   };
   struct Request {
-    enum class Kind : std::uint8_t { kPlay, kStop } kind = Kind::kPlay;
+    enum class Kind : std::uint8_t { kPlay, kStop, kVolume } kind = Kind::kPlay;
     int clip = 0;
+    float gain = 1.0f;  // kVolume
   };
 
   static void DeviceCallback(void* self, std::uint8_t* stream, int bytes);
@@ -135,6 +139,7 @@ class WavePlayer {
   RequestQueue<Request, 256> requests_;
 
   std::vector<Voice> voices_;
+  std::vector<float> gains_;  // by clip
   std::uint64_t next_start_ = 0;
   float limiter_cut_ = 0.0f;  // limiter gain is 1 - limiter_cut_
   std::vector<int> counts_scratch_;

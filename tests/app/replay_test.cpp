@@ -16,6 +16,7 @@
 #include "app/replay_player.h"
 #include "app/script.h"
 #include "core/my_game.h"
+#include "core/settings.h"
 #include "platform/file.h"
 #include "platform/gzip_text.h"
 #include "platform/keys.h"
@@ -417,6 +418,36 @@ TEST(ScriptLine, PointerCommandsTakeAPointAndAFinger) {
                           "finger up", "finger up 1 2", "finger lift 1", "finger"}) {
     const platform::Result<ScriptCommand> read = ParseScriptLine(bad);
     EXPECT_FALSE(read) << bad;
+  }
+}
+
+// The settings lines a replay starts with give the game exactly the settings it was played
+// with, even keys a control lost and no other took back.
+TEST(ScriptLine, SettingsLinesGiveTheGameItsSettings) {
+  const auto key = [](const char* name) { return platform::VirtualKeyFromName(name); };
+  Settings lost = {};
+  ASSERT_TRUE(lost.SetKeys(Control::kJump, {key("Right")}));
+  ASSERT_TRUE(lost.SetKeys(Control::kJump, {key("W")}));  // faster keeps no key
+  Settings swapped = {};
+  swapped.language = Language::kEnglish;
+  ASSERT_TRUE(swapped.SetKeys(Control::kPause, {key("Up"), key("Left")}));
+  ASSERT_TRUE(swapped.SetKeys(Control::kBrake, {key("Space"), key("S")}));
+  const Folder folder("settings-lines");
+  int n = 0;
+  for (const Settings& wanted : {Settings{}, lost, swapped}) {
+    const std::string lines = SettingsScript(Settings{}, wanted);
+    const Played played =
+        Play(lines + "print Settings\n", folder / ("game" + std::to_string(++n)) + "/t.toml");
+    EXPECT_EQ(played.error, "") << lines;
+    EXPECT_EQ(played.printed, DescribeSettings(wanted) + "\n") << lines;
+  }
+  for (const char* bad :
+       {"settings", "settings volume 10", "settings music 55", "settings music 110",
+        "settings effects -10", "settings key run W", "settings key jump Esc",
+        "settings key jump F11", "settings key jump W W", "settings key jump A B C",
+        "settings key jump Nowhere", "settings fullscreen yes", "settings language de",
+        "settings music 10 20"}) {
+    EXPECT_FALSE(ParseScriptLine(bad)) << bad;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/keys.h"
+#include "platform/locale.h"
 
 namespace brumvik {
 namespace {
@@ -150,6 +151,7 @@ TEST(Settings, KeysMoveFromTheControlThatHeldThem) {
        {Control::kJump, Control::kBrake},
        "jump=Space faster=Right brake= pause=Left,Up"},
       {Control::kJump, {"Space", "Up"}, {}, "jump=Space,Up faster=Right brake=Left pause=P"},
+      {Control::kBrake, {}, {}, "jump=Up,Space faster=Right brake= pause=P"},
   };
   for (const Case& c : cases) {
     Settings s;
@@ -165,14 +167,8 @@ TEST(Settings, KeysMoveFromTheControlThatHeldThem) {
 
 TEST(Settings, KeysThatCannotBeTakenChangeNothing) {
   const std::vector<std::vector<int>> refused = {
-      {},
-      {Key("Esc")},
-      {Key("F11")},
-      {Key("Alt")},
-      {Key("LButton")},
-      {Key("RButton")},
-      {Key("W"), Key("W")},
-      {Key("W"), Key("S"), Key("D")},
+      {Key("Esc")},     {Key("F11")},  {Key("Alt")},         {Key("LButton")},
+      {Key("RButton")}, {Key("PadA")}, {Key("W"), Key("W")}, {Key("W"), Key("S"), Key("D")},
   };
   for (const std::vector<int>& keys : refused) {
     Settings s;
@@ -183,6 +179,41 @@ TEST(Settings, KeysThatCannotBeTakenChangeNothing) {
   ASSERT_TRUE(s.SetKeys(Control::kBrake, {Key("S")}));
   s.ResetKeys();
   EXPECT_EQ(s, Settings{});
+}
+
+// The first run's language: the first of the variables a Linux program reads that is set.
+TEST(Settings, FirstRunLanguageComesFromTheEnvironment) {
+  struct Case {
+    const char* language;  // LANGUAGE
+    const char* lc_all;
+    const char* lc_messages;
+    const char* lang;
+    Language expected;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, nullptr, "ru_RU.UTF-8", Language::kRussian},
+      {nullptr, nullptr, nullptr, "en_GB.UTF-8", Language::kEnglish},
+      {nullptr, nullptr, nullptr, nullptr, Language::kEnglish},
+      {nullptr, nullptr, nullptr, "C", Language::kEnglish},
+      {"uk:en", nullptr, nullptr, "en_US.UTF-8", Language::kRussian},
+      {"", "be_BY.UTF-8", nullptr, "en_US.UTF-8", Language::kRussian},
+      {nullptr, "de_DE.UTF-8", "ru_RU.UTF-8", "ru_RU.UTF-8", Language::kEnglish},
+      {nullptr, nullptr, "ru_UA.UTF-8", "en_US.UTF-8", Language::kRussian},
+      {"en:ru", nullptr, nullptr, "ru_RU.UTF-8", Language::kEnglish},
+  };
+  static const Case* now = nullptr;
+  for (const Case& c : cases) {
+    now = &c;
+    const std::string locale = platform::LocaleOfEnvironment([](const char* name) -> const char* {
+      const std::string_view n(name);
+      return n == "LANGUAGE"      ? now->language
+             : n == "LC_ALL"      ? now->lc_all
+             : n == "LC_MESSAGES" ? now->lc_messages
+             : n == "LANG"        ? now->lang
+                                  : nullptr;
+    });
+    EXPECT_EQ(LanguageOfLocale(locale), c.expected) << locale;
+  }
 }
 
 TEST(Settings, TheFileIsBesideTheTable) {

@@ -69,7 +69,7 @@ TEST_F(GamepadTest, ButtonsAreKeys) {
     Log down, up;
     int held;
   } cases[] = {
-      {SDL_CONTROLLER_BUTTON_A, {Down(vk::kReturn), Char('\r')}, {Up(vk::kReturn)}, vk::kSpace},
+      {SDL_CONTROLLER_BUTTON_A, {Down(vk::kReturn), Char('\r')}, {Up(vk::kReturn)}, vk::kPadA},
       {SDL_CONTROLLER_BUTTON_B, {Down(vk::kEscape), Char(0x1B)}, {Up(vk::kEscape)}, vk::kEscape},
       {SDL_CONTROLLER_BUTTON_START,
        {Down(vk::kEscape), Char(0x1B)},
@@ -88,7 +88,8 @@ TEST_F(GamepadTest, ButtonsAreKeys) {
   // A is Enter for the menus and, held, the jump.
   Button(SDL_CONTROLLER_BUTTON_A, true);
   EXPECT_TRUE(pads_.IsHeld(vk::kReturn));
-  EXPECT_TRUE(pads_.IsHeld(vk::kSpace));
+  EXPECT_TRUE(pads_.IsHeld(vk::kPadA));
+  EXPECT_FALSE(pads_.IsHeld(vk::kSpace)) << "Space is the keyboard's, whatever it means now";
 }
 
 TEST_F(GamepadTest, StickAndTriggersWithAMarginAndOneKeyForTwoControls) {
@@ -106,8 +107,11 @@ TEST_F(GamepadTest, StickAndTriggersWithAMarginAndOneKeyForTwoControls) {
   // Triggers: right drives faster, left brakes.
   EXPECT_EQ(Axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767), Log{Down(vk::kRight)});
   EXPECT_TRUE(pads_.IsHeld(vk::kRight));
+  EXPECT_TRUE(pads_.IsHeld(vk::kPadRightTrigger));
   EXPECT_EQ(Axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767), Log{Down(vk::kLeft)});
+  EXPECT_TRUE(pads_.IsHeld(vk::kPadLeftTrigger));
   EXPECT_EQ(Axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768), Log{Up(vk::kRight)});
+  EXPECT_FALSE(pads_.IsHeld(vk::kPadRightTrigger));
 }
 
 TEST_F(GamepadTest, HeldKeysRepeatAsAKeyboardsDo) {
@@ -154,7 +158,7 @@ TEST_F(GamepadTest, UnpluggedLetsGoOfEverything) {
   const Log log = client_.Take();
   EXPECT_NE(std::find(log.begin(), log.end(), Up(vk::kReturn)), log.end());
   EXPECT_NE(std::find(log.begin(), log.end(), Up(vk::kLeft)), log.end());
-  EXPECT_FALSE(pads_.IsHeld(vk::kSpace));
+  EXPECT_FALSE(pads_.IsHeld(vk::kPadA));
   EXPECT_FALSE(pads_.IsHeld(vk::kLeft));
   EXPECT_EQ(pads_.Count(), 0);
 }

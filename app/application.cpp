@@ -76,7 +76,10 @@ void InitGame() {
   TForm1& f = *Form1;
   TRecordsObject& records = Game.RecordsObject;
   for (int i = 0; i < 9; ++i) {
-    records.RecordsTable[i].Name = "Игрок " + std::to_string(i + 1);
+    // A new table's names; a table kept from before keeps its own.
+    records.RecordsTable[i].Name =
+        (PlayerSettings.language == Language::kEnglish ? "Player " : "Игрок ") +
+        std::to_string(i + 1);
     records.RecordsTable[i].Score = (9 - i) * 100;
   }
   Game.EnterNameObject.Name.clear();

@@ -26,7 +26,28 @@ std::string ProgramName(const char* argv0) {
   return std::string(name.empty() ? "brumvik" : name);
 }
 
-std::string Help(const std::string& name) {
+std::string Help(const std::string& name, Language language) {
+  if (language == Language::kRussian)
+    return "Использование: " + name +
+           " [ПАРАМЕТР]\n"
+           "Brumvik!: аркадная гонка. Езжай по дороге, прыгай через камни, лови фрукты и\n"
+           "доберись до финишного флага каждого уровня, пока не кончились три жизни.\n"
+           "\n"
+           "  --replay ФАЙЛ  смотреть повтор: пробел ставит на паузу, Esc выходит\n"
+           "  --help         показать эту справку и выйти\n"
+           "  --version      показать версию и выйти\n"
+           "\n"
+           "Клавиши: вверх, пробел или левая кнопка мыши — прыжок; вправо или правая кнопка\n"
+           "мыши — быстрее; влево — тормоз; P или Esc — пауза. В меню — стрелки, Enter и\n"
+           "пробел. F11 или Alt+Enter переключают окно и полный экран. Клавиши гонки,\n"
+           "громкость, полный экран при запуске и язык меняются в настройках (F2 на титуле).\n"
+           "Геймпад тоже работает: крестовина или левый стик — стрелки, A — прыжок и выбор,\n"
+           "B — назад, Start — пауза, правый курок — быстрее, левый — тормоз.\n"
+           "\n"
+           "Девять лучших результатов хранятся в $XDG_DATA_HOME/brumvik/registry.toml\n"
+           "(~/.local/share/brumvik/registry.toml, если XDG_DATA_HOME не задан), настройки —\n"
+           "рядом в settings.toml, повторы их игр — рядом в replays/ (последняя игра —\n"
+           "last.replay.gz).\n";
   return "Usage: " + name +
          " [OPTION]\n"
          "Brumvik!: a side-scrolling car arcade. Drive along the road, jump over the rocks,\n"
@@ -37,26 +58,28 @@ std::string Help(const std::string& name) {
          "  --version      output version information and exit\n"
          "\n"
          "Keys: Up, Space or the left mouse button jump; Right or the right mouse button drive\n"
-         "faster; Left brakes; Esc pauses. Menus use the arrows, Enter and Space.\n"
-         "F11 or Alt+Enter switch between the window and fullscreen.\n"
+         "faster; Left brakes; P or Esc pauses. Menus use the arrows, Enter and Space.\n"
+         "F11 or Alt+Enter switch between the window and fullscreen. The race's keys, the\n"
+         "volumes, fullscreen at start and the language are settings (F2 on the title).\n"
          "A gamepad works too: the d-pad or the left stick for the arrows, A to jump and choose,\n"
          "B to go back, Start to pause, the right trigger to drive faster, the left to brake.\n"
          "\n"
          "The nine best scores are kept in $XDG_DATA_HOME/brumvik/registry.toml\n"
-         "(~/.local/share/brumvik/registry.toml when XDG_DATA_HOME is not set), and the\n"
-         "replays of their games beside it in replays/ (the last game in last.replay.gz).\n";
+         "(~/.local/share/brumvik/registry.toml when XDG_DATA_HOME is not set), the settings\n"
+         "beside it in settings.toml, and the replays of their games beside it in replays/\n"
+         "(the last game in last.replay.gz).\n";
 }
 
 }  // namespace
 
-CommandLine ParseCommandLine(int argc, const char* const* argv) {
+CommandLine ParseCommandLine(int argc, const char* const* argv, Language language) {
   const std::string name = ProgramName(argc > 0 ? argv[0] : nullptr);
   const std::string try_help = "Try '" + name + " --help' for more information.\n";
   CommandLine result;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help") {
-      return {CommandLine::kHelp, Help(name), 0};
+      return {CommandLine::kHelp, Help(name, language), 0};
     } else if (arg == "--version") {
       result = {CommandLine::kVersion, name + " (Brumvik!) " BRUMVIK_VERSION "\n", 0};
     } else if (arg == "--replay" || arg.rfind("--replay=", 0) == 0) {

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "core/settings.h"
+
 namespace brumvik {
 
 struct CommandLine {
@@ -12,6 +14,8 @@ struct CommandLine {
   int exit_status = 0;
 };
 
-CommandLine ParseCommandLine(int argc, const char* const* argv);
+// The help speaks `language` (main gives the system's).
+CommandLine ParseCommandLine(int argc, const char* const* argv,
+                             Language language = Language::kEnglish);
 
 }  // namespace brumvik

@@ -41,7 +41,8 @@ int Fail(const std::string& message) {
 
 int Main(int argc, char** argv) {
   platform::UseStartingConsole();
-  const CommandLine command = ParseCommandLine(argc, argv);
+  const CommandLine command =
+      ParseCommandLine(argc, argv, LanguageOfLocale(platform::SystemLocale()));
   if (command.action != CommandLine::kRun && command.action != CommandLine::kReplay) {
     std::fputs(command.text.c_str(), command.exit_status == 0 ? stdout : stderr);
     return command.exit_status;
@@ -70,11 +71,14 @@ int Main(int argc, char** argv) {
   // The pictures decode while the window opens and then behind it, the splash's first, so that
   // it shows as soon as they are in and the rest come while it plays, giving way to its frames.
   // (A replay waits for them all: what it shows first is its own.)
-  if (!replay) assets->DecodeFirst(kPictureOrder, kFirstScreenPictures);
+  // The player's settings first: the window may open in fullscreen, and the pictures of the
+  // game's language decode first.
+  LoadPlayerSettings(platform::Store::DefaultPath(), LanguageOfLocale(platform::SystemLocale()));
+  if (!replay)
+    assets->DecodeFirst(kPictureOrder, kFirstScreenPictures,
+                        PlayerSettings.language == Language::kEnglish);
   assets->StartDecoding(8 << 20,  // the window frees pixels as it makes textures
                         platform::Worker::kDefaultMode, platform::Worker::Priority::kLow);
-  // The player's settings, before the window: it may open in fullscreen.
-  LoadPlayerSettings(platform::Store::DefaultPath(), LanguageOfLocale(platform::SystemLocale()));
   platform::SdlWindow window;
   if (const platform::Status opened = window.Create(*assets, MAXIMIZEIT); !opened)
     return Fail(opened.message());

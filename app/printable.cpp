@@ -13,6 +13,7 @@
 
 #include "core/form.h"
 #include "core/my_game.h"
+#include "core/settings.h"
 #include "platform/audio/wave_list.h"
 #include "platform/material_library.h"
 #include "platform/scene.h"
@@ -200,6 +201,7 @@ const Table& TheTable() {
 }  // namespace
 
 std::optional<std::string> PrintState(std::string_view name) {
+  if (name == "Settings") return DescribeSettings(PlayerSettings);
   if (const auto* value = TheTable().Find(name)) return std::string(name) + "=" + (*value)();
   return std::nullopt;
 }

@@ -6,7 +6,6 @@
 #include "app/headless_game.h"
 #include "app/printable.h"
 #include "core/form.h"
-#include "core/settings.h"
 #include "platform/audio/wave_list.h"
 #include "platform/material_library.h"
 #include "platform/scene.h"
@@ -26,7 +25,13 @@ const platform::Node* FindNode(const platform::Node& node, std::string_view name
   return nullptr;
 }
 
-std::string NodeLine(const platform::Node& node) {
+// A picture by its material's name; an English one as en/NAME.
+std::string PictureName(const platform::MaterialLibrary& library, const platform::Material* m) {
+  if (m == nullptr) return "none";
+  return (library.Find(m->name) == m ? "" : "en/") + m->name;
+}
+
+std::string NodeLine(const platform::MaterialLibrary& library, const platform::Node& node) {
   std::string line =
       node.name() + " shown=" + Flag(node.IsShown()) + " visible=" + Flag(node.visible);
   const auto x_y = [&] {
@@ -37,7 +42,7 @@ std::string NodeLine(const platform::Node& node) {
     x_y();
     line += " width=" + Number(s.width) + " height=" + Number(s.height) +
             " rotation=" + Number(s.rotation) +
-            " material=" + (s.material ? s.material->name : std::string("none"));
+            " material=" + PictureName(library, s.material);
   } else if (node.kind() == platform::NodeKind::Text) {
     x_y();
     line += " text=" + Quote(static_cast<const platform::Text&>(node).text);
@@ -69,10 +74,9 @@ std::optional<std::string> Print(HeadlessGame& game, std::string_view name) {
       if (waves.Looped(clip) && game.sound().SoundingInstances(clip) > 0) sounding.push_back(clip);
     return "music=" + ClipList(waves, sounding);
   }
-  if (name == "Settings") return DescribeSettings(PlayerSettings);
   if (std::optional<std::string> state = PrintState(name)) return state;
   if (const platform::Node* node = FindNode(*game.form().GLScene1, name)) {
-    return NodeLine(*node);
+    return NodeLine(game.form().GLMaterialLibrary1, *node);
   }
   return std::nullopt;
 }

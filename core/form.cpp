@@ -3,6 +3,7 @@
 #include <map>
 
 #include "core/my_game.h"
+#include "core/settings.h"
 #include "platform/assets.h"
 #include "platform/host.h"
 #include "platform/material_library.h"
@@ -125,5 +126,38 @@ platform::Status TForm1::Bind() {
 }
 
 void TForm1::FormCreate() { Randomize(); }
+
+namespace {
+
+// The picture of the material named as `m` in the language: its English one where it has one.
+const platform::Material* InLanguage(const platform::MaterialLibrary& library,
+                                     const platform::Material* m, bool english) {
+  if (m == nullptr) return nullptr;
+  const platform::Material* russian = library.Find(m->name);
+  return english && russian->english ? russian->english : russian;
+}
+
+void ShowLanguage(const platform::MaterialLibrary& library, platform::Node& node, bool english) {
+  if (node.kind() == platform::NodeKind::Sprite) {
+    auto& sprite = static_cast<platform::Sprite&>(node);
+    sprite.material = InLanguage(library, sprite.material, english);
+  }
+  for (size_t i = 0; i < node.child_count(); ++i) ShowLanguage(library, *node.child(i), english);
+}
+
+}  // namespace
+
+void TForm1::ApplySettings() {
+  ApplyVolumes();
+  ApplyLanguage();
+}
+
+void TForm1::ApplyLanguage() {
+  const bool english = PlayerSettings.language == Language::kEnglish;
+#define FORM1_FIELD(name) name = InLanguage(GLMaterialLibrary1, name, english);
+  FORM1_MATERIALS(FORM1_FIELD)
+#undef FORM1_FIELD
+  ShowLanguage(GLMaterialLibrary1, *GLScene1, english);
+}
 
 }  // namespace brumvik

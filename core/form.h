@@ -54,6 +54,9 @@ class TForm1 {
   void ApplyVolumes();
   // What PlayerSettings change in a running game: the volumes and the language's pictures.
   void ApplySettings();
+  // Every sprite, and every material field the game puts on sprites, shows the picture of
+  // PlayerSettings' language: the English one where a picture has words on it.
+  void ApplyLanguage();
 
   bool Active() const;
   void Close();

@@ -106,8 +106,6 @@ void TForm1::ApplyVolumes() {
   }
 }
 
-void TForm1::ApplySettings() { ApplyVolumes(); }
-
 void TForm1::MusicStop(std::string_view name) {
   if (!DXSound1) return;
   if (const int track = TrackIndex(name); track >= 0) DXSound1->Stop(music_waves_[track]);

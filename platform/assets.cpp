@@ -47,7 +47,7 @@ void Assets::StartDecoding(size_t pending_limit, Worker::Mode mode, Worker::Prio
   worker_.Start([this] { return DecodeNext(); }, 2, mode, priority);
 }
 
-void Assets::DecodeFirst(const std::vector<std::string>& names, size_t first_names) {
+void Assets::DecodeFirst(const std::vector<std::string>& names, size_t first_names, bool english) {
   // Each node's top-level group, by the index of the description's node list (in tree order,
   // so a parent comes before its children).
   const auto& nodes = description.nodes;
@@ -59,6 +59,7 @@ void Assets::DecodeFirst(const std::vector<std::string>& names, size_t first_nam
   first_pictures_.clear();
   first_needs_font_ = false;
   const auto place = [&](const Material* m, bool first) {
+    if (m && english && m->english) m = m->english;
     if (!m || placed[m->index]) return;
     placed[m->index] = true;
     order_.push_back(m->index);
@@ -164,6 +165,16 @@ Result<std::unique_ptr<Assets>> LoadAssets(const std::string& assets_dir,
     // (A picture the page left on its server is fetched when its turn to decode comes.)
     if (Status s = OnServer(file) ? Status() : CanOpen(file); !s) return s.Prefixed(at(m.line));
     assets->materials.Declare(m.name, file, m.transparent);
+  }
+  // The English pictures after all the others (the Russian game's pictures keep their places),
+  // each under its material's name.
+  for (size_t i = 0; i < d.materials.size(); ++i) {
+    const auto& m = d.materials[i];
+    if (m.english_file.empty()) continue;
+    const std::string file = Resolve(assets_dir, m.english_file);
+    if (Status s = OnServer(file) ? Status() : CanOpen(file); !s) return s.Prefixed(at(m.line));
+    assets->materials.Declare(m.name, file, m.transparent);
+    assets->materials.PairEnglish(i, assets->materials.size() - 1);
   }
   for (const auto& w : d.waves) {
     if (const Status declared =

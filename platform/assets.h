@@ -47,8 +47,10 @@ class Assets {
   // group of the description (the pictures of the sprites under it) or a material (one the game
   // puts on sprites itself). The first `first_names` are what the first screen draws:
   // FirstPictures() lists them, and the font follows them. Called before StartDecoding;
-  // without it, the font comes first and the first screen is every picture.
-  void DecodeFirst(const std::vector<std::string>& names, size_t first_names);
+  // without it, the font comes first and the first screen is every picture. In `english` the
+  // English picture of a material takes its place in the order, and the Russian one comes with
+  // the others; else the English ones come last.
+  void DecodeFirst(const std::vector<std::string>& names, size_t first_names, bool english = false);
   // What a window must have before it starts the game: these pictures, and the font when the
   // first screen shows text (the game measures no text before a screen that shows some).
   const std::vector<size_t>& FirstPictures() const { return first_pictures_; }

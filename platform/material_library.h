@@ -21,6 +21,8 @@ struct Material {
   int index = 0;  // position in the library, for per-renderer texture caches
   Image image;    // valid once ready; empty again once released
   std::atomic<bool> ready{false};
+  // The same picture with English words, for a picture with Russian ones; else null.
+  const Material* english = nullptr;
 };
 
 class MaterialLibrary {
@@ -32,7 +34,12 @@ class MaterialLibrary {
   // per material, from one thread; others see it through Ready().
   Status Decode(size_t i, const std::atomic<bool>* cancel = nullptr);
 
-  // nullptr when no material has this name.
+  // Material `english` (declared under the same name) is the English picture of `russian`.
+  void PairEnglish(size_t russian, size_t english) {
+    materials_[russian]->english = materials_[english].get();
+  }
+
+  // nullptr when no material has this name; of a Russian and an English picture, the Russian.
   const Material* Find(std::string_view name) const;
 
   size_t size() const { return materials_.size(); }

@@ -253,13 +253,15 @@ class Parser {
 
   Status Material(const std::vector<std::string>& w) {
     if (w.size() >= 2 && !PlainName(w[1])) return Fail(Quoted(w[1]) + " is no plain name");
-    if (w.size() != 3 || (w[2] != "transparent" && w[2] != "opaque"))
-      return Fail("expected: material NAME transparent|opaque");
+    if (w.size() < 3 || w.size() > 4 || (w[2] != "transparent" && w[2] != "opaque") ||
+        (w.size() == 4 && w[3] != "english"))
+      return Fail("expected: material NAME transparent|opaque [english]");
     if (materials_.count(w[1])) return Fail("material " + Quoted(w[1]) + " declared twice");
     if (out_->materials.size() >= kMaxMaterials)
       return Fail("more than " + std::to_string(kMaxMaterials) + " materials");
     materials_.insert(w[1]);
-    out_->materials.push_back({w[1], MaterialFile(w[1]), w[2] == "transparent", line_});
+    out_->materials.push_back({w[1], MaterialFile(w[1]), w[2] == "transparent", line_,
+                               w.size() == 4 ? EnglishMaterialFile(w[1]) : std::string()});
     return Status();
   }
 
@@ -341,6 +343,7 @@ class Parser {
 }  // namespace
 
 std::string MaterialFile(const std::string& name) { return "textures/" + name + ".png"; }
+std::string EnglishMaterialFile(const std::string& name) { return "textures/en/" + name + ".png"; }
 
 std::string WaveFile(const std::string& name, WaveType type) {
   return "sounds/" + name + (type == WaveType::kOgg ? ".ogg" : ".wav");

@@ -52,6 +52,7 @@ struct SceneDescription {
     std::string file;  // MaterialFile(name)
     bool transparent = true;
     int line = 0;
+    std::string english_file;  // EnglishMaterialFile(name) when it has an English picture
   };
   struct Wave {
     std::string name;
@@ -83,6 +84,8 @@ struct SceneDescription {
 // description marks ogg: the web page ships most of its sound as Ogg Vorbis).
 enum class WaveType { kWav, kOgg };
 std::string MaterialFile(const std::string& name);
+// The English picture of a material with words on it: textures/en/NAME.png.
+std::string EnglishMaterialFile(const std::string& name);
 std::string WaveFile(const std::string& name, WaveType type = WaveType::kWav);
 
 // Parses the text of a description. A failure says "file:line: what" (or "file: what" for the

@@ -9,14 +9,18 @@
 #include "core/key_lock.h"
 #include "core/layout.h"
 #include "core/my_game.h"
+#include "core/settings.h"
 #include "platform/font.h"
 
 namespace brumvik {
 
 namespace {
 
+// The capitals, in the grid's cells from the first, then the small letters in the same order.
+// The English alphabet leaves the cells between Z and ← empty.
 constexpr const char* kAlphabet =
     "АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдеёжзийклмнопрстуфхцчшщъыьэюя";
+constexpr const char* kEnglishAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 constexpr int kDelete = 33, kDone = 34;
 constexpr size_t kMaxLetters = 10;
 
@@ -37,10 +41,16 @@ std::string CharAt(const std::string& text, size_t n) {
   return text.substr(at[n], at[n + 1] - at[n]);
 }
 
+// The capitals of the alphabet the screen shows: the cells before them hold letters.
+size_t Capitals() { return (CharStarts(Game.EnterNameObject.AlphabetString).size() - 1) / 2; }
+
+// Whether the cell holds nothing (the English grid's between Z and ←).
+bool EmptyCell(int n) { return n < kDelete && static_cast<size_t>(n) >= Capitals(); }
+
 }  // namespace
 
 void TEnterNameObject::Init() {
-  AlphabetString = kAlphabet;
+  AlphabetString = PlayerSettings.language == Language::kEnglish ? kEnglishAlphabet : kAlphabet;
   SelectX = 7;
   SelectY = 3;
   LockKeys(KeyPressed, KeyTimer, 0.2f);
@@ -60,8 +70,10 @@ void TEnterNameObject::PutLetter() {
       Name.erase(CharStarts(Name)[letters - 1]);  // one whole character
       Form1->SoundPlay("deleted");
     }
+  } else if (EmptyCell(n)) {
+    return;
   } else if (n == kDone) {
-    if (Name.empty()) Name = "Игрок";
+    if (Name.empty()) Name = PlayerSettings.language == Language::kEnglish ? "Player" : "Игрок";
     Game.RecordsObject.InsertNewRecord(Game.Score, Name);
     Game.SetScene(Form1->SceneRecords);
     Form1->SoundPlay("nameentered");
@@ -71,7 +83,7 @@ void TEnterNameObject::PutLetter() {
   } else if (letters >= kMaxLetters) {
     Form1->SoundPlay("wrongletter");
   } else {
-    Name += CharAt(AlphabetString, static_cast<size_t>(n) + 33);
+    Name += CharAt(AlphabetString, static_cast<size_t>(n) + Capitals());
     Form1->SoundPlay("letter");
   }
   Form1->EnteredName->text = Name;
@@ -110,7 +122,8 @@ int EnterNameTarget(platform::Vec2 at) {
   }
   const double column = std::floor((at.x - (AX - AW / 2)) / (AW / 9));
   if (column < 0 || column > 8 || (row == 3 && column > 5)) return -1;
-  return static_cast<int>(row) * 9 + static_cast<int>(column);
+  const int cell = static_cast<int>(row) * 9 + static_cast<int>(column);
+  return EmptyCell(cell) ? -1 : cell;
 }
 
 void EnterNameChoose(int target) {
@@ -143,25 +156,38 @@ void EnterNameKeyDown(int Key) {
   if (e.KeyPressed) return;
   int& x = e.SelectX;
   int& y = e.SelectY;
-  switch (Key) {
-    case VK_DOWN:
-      if (++y > 3) y = 0;
-      if (y == 3 && x == 8) x = 7;
-      break;
-    case VK_UP:
-      if (--y < 0) y = 3;
-      if (y == 3 && x == 8) x = 7;
-      break;
-    case VK_LEFT:
-      if (--x < 0) x = y == 3 ? 7 : 8;
-      break;
-    case VK_RIGHT:
-      if (++x > 8) x = 0;
-      if (y == 3 && x == 8) x = 0;
-      break;
-    default:
-      return;
-  }
+  if (Key != VK_DOWN && Key != VK_UP && Key != VK_LEFT && Key != VK_RIGHT) return;
+  // Sideways the frame moves on over empty cells to the next that holds something; up or down
+  // onto an empty cell it goes to the nearest in that row that holds something (← below the
+  // English grid's empty cells).
+  do {
+    switch (Key) {
+      case VK_DOWN:
+        if (++y > 3) y = 0;
+        if (y == 3 && x == 8) x = 7;
+        break;
+      case VK_UP:
+        if (--y < 0) y = 3;
+        if (y == 3 && x == 8) x = 7;
+        break;
+      case VK_LEFT:
+        if (--x < 0) x = y == 3 ? 7 : 8;
+        break;
+      default:  // VK_RIGHT
+        if (++x > 8) x = 0;
+        if (y == 3 && x == 8) x = 0;
+        break;
+    }
+    if ((Key == VK_DOWN || Key == VK_UP) && EmptyCell(y * 9 + x)) {
+      for (int d = 1; d < 9 && EmptyCell(y * 9 + x); ++d) {
+        if (x - d >= 0 && !EmptyCell(y * 9 + x - d)) {
+          x -= d;
+        } else if (x + d <= (y == 3 ? 7 : 8) && !EmptyCell(y * 9 + x + d)) {
+          x += d;
+        }
+      }
+    }
+  } while (EmptyCell(y * 9 + x));
   e.SetCursorPos();
   LockKeys(e.KeyPressed, e.KeyTimer, 0.15f);
   Form1->SoundPlay("beep");

@@ -62,4 +62,15 @@ TEST(CommandLine, HelpVersionAndEverythingElse) {
   }
 }
 
+// The help speaks the system's language, and both tell of the settings.
+TEST(CommandLine, HelpInTheSystemsLanguage) {
+  const char* const args[] = {"brumvik", "--help"};
+  const CommandLine english = ParseCommandLine(2, args, Language::kEnglish);
+  const CommandLine russian = ParseCommandLine(2, args, Language::kRussian);
+  EXPECT_EQ(english.text.rfind("Usage: brumvik [OPTION]\n", 0), 0u) << english.text;
+  EXPECT_EQ(russian.text.rfind("Использование: brumvik [ПАРАМЕТР]\n", 0), 0u) << russian.text;
+  EXPECT_NE(english.text.find("settings.toml"), std::string::npos);
+  EXPECT_NE(russian.text.find("settings.toml"), std::string::npos);
+}
+
 }  // namespace

@@ -159,7 +159,10 @@ TEST(Catalogue, EveryClipHasItsFormatAndLength) {
 TEST(Catalogue, SceneDescriptionDeclaresExactlyTheCatalogue) {
   const platform::SceneDescription d = Description();
   std::vector<std::string> declared, listed;
+  // The English pictures are listed after all the others, in the materials' order.
   for (const auto& m : d.materials) declared.push_back(m.name);
+  for (const auto& m : d.materials)
+    if (!m.english_file.empty()) declared.push_back("en/" + m.name);
   for (const auto& p : Pictures()) listed.push_back(p.name);
   EXPECT_EQ(declared, listed) << "materials against pictures.tsv";
 
@@ -183,9 +186,13 @@ TEST(Catalogue, AssetFoldersHoldOnlyTheCatalogue) {
   std::set<std::string> expected, found;
   for (const auto& p : Pictures()) expected.insert(platform::MaterialFile(p.name));
   for (const auto& c : Clips()) expected.insert(platform::WaveFile(c.name));
-  for (const char* folder : {"textures", "sounds"})
-    for (const auto& entry : std::filesystem::directory_iterator(kAssets + "/" + folder))
-      found.insert(std::string(folder) + "/" + entry.path().filename().string());
+  for (const char* folder : {"textures", "sounds"}) {
+    const std::filesystem::path root = kAssets + "/" + folder;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+      if (!entry.is_directory())
+        found.insert(std::string(folder) + "/" +
+                     entry.path().lexically_relative(root).generic_string());
+  }
   EXPECT_EQ(found, expected);
 }
 

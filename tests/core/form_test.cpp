@@ -139,8 +139,11 @@ TEST(FormScene, MaterialsAndWavesAreTheCatalogue) {
   HeadlessGame g(1024, 768, 1);
   TForm1& f = g.form();
   std::vector<std::string> loaded, listed;
-  for (size_t i = 0; i < f.GLMaterialLibrary1.size(); ++i)
-    loaded.push_back(f.GLMaterialLibrary1.at(i).name);
+  // An English picture goes by its material's name, after the Russian one Find gives.
+  for (size_t i = 0; i < f.GLMaterialLibrary1.size(); ++i) {
+    const platform::Material& m = f.GLMaterialLibrary1.at(i);
+    loaded.push_back((f.GLMaterialLibrary1.Find(m.name) == &m ? "" : "en/") + m.name);
+  }
   for (const auto& p : pictures) listed.push_back(p.name);
   EXPECT_EQ(loaded, listed);
 

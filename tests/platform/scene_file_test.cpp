@@ -45,6 +45,7 @@ TEST(SceneFile, ParsesEntriesAndTree) {
   const std::string text = std::string(kHeader) +
                            "# a comment\n"
                            "wave jump1 once ogg\n"
+                           "material texPause transparent english\n"
                            "group Root\n"
                            "  sprite Rock1 material=texRock\n"
                            "  group Inner\n"
@@ -61,9 +62,12 @@ TEST(SceneFile, ParsesEntriesAndTree) {
   EXPECT_EQ(d.font.pixel_height, 43);
   EXPECT_EQ(d.font.first, U' ');
   EXPECT_EQ(d.font.last, U'ё');
-  ASSERT_EQ(d.materials.size(), 2u);
+  ASSERT_EQ(d.materials.size(), 3u);
   EXPECT_EQ(d.materials[0].file, "textures/texRock.png");
   EXPECT_EQ(d.materials[1].file, "textures/bk.png");
+  EXPECT_EQ(d.materials[0].english_file, "");
+  EXPECT_EQ(d.materials[2].file, "textures/texPause.png");
+  EXPECT_EQ(d.materials[2].english_file, "textures/en/texPause.png");
   EXPECT_TRUE(d.materials[0].transparent);
   EXPECT_FALSE(d.materials[1].transparent);
   EXPECT_EQ(d.materials[1].line, 4);
@@ -109,9 +113,11 @@ TEST(SceneFile, ErrorsNameFileAndLine) {
       {"wave beep once loud\n", "scene.txt:6: expected: wave NAME loop|once [ogg]"},
       {"wave beep once ogg loud\n", "scene.txt:6: expected: wave NAME loop|once [ogg]"},
       {"material rock textures/rock.png opaque\n",
-       "scene.txt:6: expected: material NAME transparent|opaque"},
+       "scene.txt:6: expected: material NAME transparent|opaque [english]"},
       {"material ../rock opaque\n", "scene.txt:6: '../rock' is no plain name"},
-      {"material rock\n", "scene.txt:6: expected: material NAME transparent|opaque"},
+      {"material rock\n", "scene.txt:6: expected: material NAME transparent|opaque [english]"},
+      {"material rock opaque german\n",
+       "scene.txt:6: expected: material NAME transparent|opaque [english]"},
       {"font F /f.ttf 43 U+0020 U+0451\n", "scene.txt:6: expected: font FILE PIXELS FIRST LAST"},
       {"font /f.ttf 43 U+0451 U+0020\n",
        "scene.txt:6: font characters U+0451..U+0020 are not a range within U+0000..U+FFFF"},

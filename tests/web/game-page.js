@@ -45,7 +45,8 @@ after(async () => {
 // slow phone paints them, rather than 60: the game keeps its pace by the clock whatever the rate,
 // and software WebGL (no graphics card here) then draws each page with half a core, not one.
 export async function newContext(options) {
-  const context = await browser.newContext(options);
+  // A Russian browser unless the test says otherwise: the game's own language.
+  const context = await browser.newContext({locale: 'ru-RU', ...options});
   await context.addInitScript(() => {
     const displayFrame = window.requestAnimationFrame.bind(window);
     window.displayFrame = displayFrame;

@@ -47,6 +47,35 @@ describe('the page', kAtOnce, () => {
     await page.context().close();
   });
 
+  // The page and the game speak the player's language: on a first visit the browser's (Russian
+  // for Russian, Ukrainian and Belarusian, English for any other), then the one the settings
+  // keep in local storage, whatever the browser's.
+  test('the page and the game speak the browser\'s language, then the one kept', async () => {
+    const settings = 'brumvik:/home/web_user/.local/share/brumvik/settings.toml';
+    const cases = [
+      {locale: 'en-GB', line: 'Press a key or click', language: 'en'},
+      {locale: 'uk-UA', line: 'Нажмите клавишу или щёлкните', language: 'ru'},
+      {locale: 'de-DE', kept: 'ru', line: 'Нажмите клавишу или щёлкните', language: 'ru'},
+      {locale: 'ru-RU', kept: 'en', line: 'Press a key or click', language: 'en'},
+    ];
+    for (const c of cases) {
+      const context = await newContext({viewport: {width: 640, height: 360}, locale: c.locale});
+      if (c.kept) {
+        await context.addInitScript(([key, text]) => localStorage.setItem(key, text),
+                                    [settings, `[Settings]\nLanguage = "${c.kept}"\n`]);
+      }
+      const page = await openPage(context);
+      await page.waitForLoadState('load');
+      assert.equal(await page.textContent('#waiting p'), c.line, c.locale);
+      assert.equal(await page.evaluate(() => document.documentElement.lang), c.language);
+      await waitForScreen(page, kSplash);
+      const line = await page.evaluate(() => Module.ccall('brumvik_state', 'string', ['string'],
+                                                          ['Settings']));
+      assert.match(line, new RegExp(` language=${c.language} `), c.locale);
+      await context.close();
+    }
+  });
+
   // The browser stops painting a hidden tab altogether; one that is hidden but still painted (as
   // some browsers do for a while) must leave the game standing still too, as a window in the
   // background does on the desktop.

@@ -107,12 +107,12 @@ Worker::Step Assets::DecodeNext() {
       Fetch(materials.at(order_[ahead]).path);
     if (const Arrival arrival = Fetch(materials.at(i).path); arrival != Arrival::kHere) {
       if (arrival == Arrival::kComing) return Step::kIdle;
-      Finish(Status::Error(at(description.materials[i].line) + ": " + materials.at(i).path +
+      Finish(Status::Error(at(material_lines_[i]) + ": " + materials.at(i).path +
                            ": could not be fetched"));
       return Step::kDone;
     }
     ++next_;
-    Status status = materials.Decode(i, &cancel_).Prefixed(at(description.materials[i].line));
+    Status status = materials.Decode(i, &cancel_).Prefixed(at(material_lines_[i]));
     if (!status.ok() || cancel_.load(std::memory_order_acquire)) {
       Finish(status.ok() ? Stopped() : status);
       return Step::kDone;
@@ -165,6 +165,7 @@ Result<std::unique_ptr<Assets>> LoadAssets(const std::string& assets_dir,
     // (A picture the page left on its server is fetched when its turn to decode comes.)
     if (Status s = OnServer(file) ? Status() : CanOpen(file); !s) return s.Prefixed(at(m.line));
     assets->materials.Declare(m.name, file, m.transparent);
+    assets->material_lines_.push_back(m.line);
   }
   // The English pictures after all the others (the Russian game's pictures keep their places),
   // each under its material's name.
@@ -175,6 +176,7 @@ Result<std::unique_ptr<Assets>> LoadAssets(const std::string& assets_dir,
     if (Status s = OnServer(file) ? Status() : CanOpen(file); !s) return s.Prefixed(at(m.line));
     assets->materials.Declare(m.name, file, m.transparent);
     assets->materials.PairEnglish(i, assets->materials.size() - 1);
+    assets->material_lines_.push_back(m.line);
   }
   for (const auto& w : d.waves) {
     if (const Status declared =

@@ -86,7 +86,8 @@ class Assets {
 
   std::string folder_;
   size_t pending_limit_ = 0;
-  std::vector<size_t> order_;  // materials by index, in the order they decode
+  std::vector<size_t> order_;        // materials by index, in the order they decode
+  std::vector<int> material_lines_;  // by material: its line in the description
   std::vector<size_t> first_pictures_;
   bool first_needs_font_ = true;
   size_t font_at_ = 0;      // the font decodes before order_[font_at_]

@@ -200,6 +200,21 @@ TEST_F(AssetsTest, BrokenAssetsGiveOneClearMessage) {
   }
 }
 
+// An English picture that is missing or broken is named with its material's line, as the
+// picture it stands in for would be.
+TEST_F(AssetsTest, BrokenEnglishPictureIsNamedWithItsLine) {
+  fs::create_directories(dir_ / "textures/en");
+  fs::copy_file(dir_ / "textures/ok.png", dir_ / "textures/word.png");
+  Write("scene.txt", Scene("material word opaque english\n"));
+  std::string message = Load();
+  EXPECT_EQ(message.rfind("scene.txt:4: ", 0), 0u) << message;
+  EXPECT_NE(message.find("textures/en/word.png"), std::string::npos) << message;
+  Write("textures/en/word.png", ClaimingPng(64, 64));
+  message = Load();
+  EXPECT_EQ(message.rfind("scene.txt:4: ", 0), 0u) << message;
+  EXPECT_NE(message.find("textures/en/word.png"), std::string::npos) << message;
+}
+
 // A sound file that is missing or broken does not stop the game: its clip is declared all the
 // same, and the clip bank reports it and keeps it silent.
 TEST_F(AssetsTest, MissingOrBrokenWavesStillLoad) {

@@ -340,7 +340,7 @@ void EnterSettings() {
 
   const Geometry g = Measure();
   // The words fill most of a row's height.
-  const float scale = real(g.rowH * 0.62 / f.WinFont.line_height());
+  const float scale = real(g.rowH * 0.7 / f.WinFont.line_height());
   const auto place = [&](platform::Text& text, double x, double y, float grow = 1) {
     text.position = {real(x), real(y)};
     text.scale_x = text.scale_y = scale * grow;

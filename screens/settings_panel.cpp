@@ -131,6 +131,10 @@ Control ControlOfRow(int row) { return static_cast<Control>(row - kRowJump); }
 // one for the panel's message, each rowH high.
 struct Geometry {
   double cx, width, rowH, labelX, valueX, arrowDX, arrowHalf;
+  // The words fill most of a row's height.
+  float WordScale() const { return real(rowH * 0.7 / Form1->WinFont.line_height()); }
+  // A value's room: up to the bar's round end on the right, as far again on the left.
+  double ValueRoom() const { return 2 * (cx + width / 2 - rowH * 0.6 - valueX); }
   double RowY(int row) const {
     int place = 0;
     for (int r = 0; r < row; ++r) place += Shown(r);
@@ -150,9 +154,9 @@ Geometry Measure() {
   g.rowH = H / (ShownRows() + 3.5);
   g.cx = W / 2.0;
   g.width = std::min(W * 0.92, D * 7.5);
-  g.labelX = g.cx - g.width / 2 + g.rowH * 0.5;
+  g.labelX = g.cx - g.width / 2 + g.rowH * 0.8;  // clear of the bar's round end
   g.valueX = g.cx + g.width * 0.24;
-  g.arrowDX = g.width * 0.2;
+  g.arrowDX = g.width * 0.18;
   g.arrowHalf = g.width * 0.05;
   return g;
 }
@@ -191,6 +195,19 @@ std::string ValueText(int row) {
   }
 }
 
+// A value at the row's size, smaller where it would run past the bar ("press a key..." in
+// Russian, two long key names).
+void Fit(platform::Text* value, std::string text, const Geometry& g) {
+  value->text = std::move(text);
+  value->scale_x = value->scale_y = g.WordScale();
+  std::vector<platform::GlyphQuad> glyphs;
+  platform::LayoutText(Form1->WinFont, *value, &glyphs);
+  if (glyphs.empty()) return;
+  const double width = glyphs.back().x + glyphs.back().width - glyphs.front().x;
+  if (width > g.ValueRoom())
+    value->scale_x = value->scale_y = real(value->scale_x * g.ValueRoom() / width);
+}
+
 // The words and the values as they are now, and the bar and the arrows on the chosen row.
 void ShowPanel() {
   TForm1& f = *Form1;
@@ -199,7 +216,7 @@ void ShowPanel() {
   f.SetTitle->text = Say(kTitle);
   for (int r = 0; r < kRowCount; ++r) {
     (f.*kRows[r].name)->text = Say(kRows[r].label);
-    if (kRows[r].value) (f.*kRows[r].value)->text = ValueText(r);
+    if (kRows[r].value) Fit((f.*kRows[r].value), ValueText(r), g);
   }
   f.SetBar->position = {real(g.cx), real(g.RowY(chosen))};
   const bool arrows = Steps(chosen);
@@ -339,8 +356,7 @@ void EnterSettings() {
   f.SceneClouds->visible = true;  // the title's sky goes on behind the panel
 
   const Geometry g = Measure();
-  // The words fill most of a row's height.
-  const float scale = real(g.rowH * 0.7 / f.WinFont.line_height());
+  const float scale = g.WordScale();
   const auto place = [&](platform::Text& text, double x, double y, float grow = 1) {
     text.position = {real(x), real(y)};
     text.scale_x = text.scale_y = scale * grow;
@@ -359,7 +375,7 @@ void EnterSettings() {
   place(*f.SetRight, 0, 0);
   place(*f.SetLine, g.cx, g.rowH * (2.2 + ShownRows()), 0.85f);
   f.SetLine->text.clear();
-  f.SetBar->width = real(g.width);
+  f.SetBar->width = real(g.width * 1.08);  // the picture's glow takes its ends
   f.SetBar->height = real(g.rowH * 1.1);
   ShowPanel();
 }

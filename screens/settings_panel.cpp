@@ -134,7 +134,12 @@ struct Geometry {
   // The words fill most of a row's height.
   float WordScale() const { return real(rowH * 0.7 / Form1->WinFont.line_height()); }
   // A value's room: up to the bar's round end on the right, as far again on the left.
-  double ValueRoom() const { return 2 * (cx + width / 2 - rowH * 0.6 - valueX); }
+  double ValueRoom() const { return 2 * (RightEnd() - valueX); }
+  // A name's room: up to the "<" of a value, or the bar's round end where the row has none.
+  double NameRoom(bool with_value) const {
+    return (with_value ? valueX - arrowDX - arrowHalf : RightEnd()) - labelX;
+  }
+  double RightEnd() const { return cx + width / 2 - rowH * 0.6; }
   double RowY(int row) const {
     int place = 0;
     for (int r = 0; r < row; ++r) place += Shown(r);
@@ -195,17 +200,16 @@ std::string ValueText(int row) {
   }
 }
 
-// A value at the row's size, smaller where it would run past the bar ("press a key..." in
-// Russian, two long key names).
-void Fit(platform::Text* value, std::string text, const Geometry& g) {
-  value->text = std::move(text);
-  value->scale_x = value->scale_y = g.WordScale();
+// A word at the row's size, smaller where it would run past its room (a long name on a small
+// window, "press a key..." in Russian, two long key names).
+void Fit(platform::Text* word, std::string text, double room, const Geometry& g) {
+  word->text = std::move(text);
+  word->scale_x = word->scale_y = g.WordScale();
   std::vector<platform::GlyphQuad> glyphs;
-  platform::LayoutText(Form1->WinFont, *value, &glyphs);
+  platform::LayoutText(Form1->WinFont, *word, &glyphs);
   if (glyphs.empty()) return;
   const double width = glyphs.back().x + glyphs.back().width - glyphs.front().x;
-  if (width > g.ValueRoom())
-    value->scale_x = value->scale_y = real(value->scale_x * g.ValueRoom() / width);
+  if (width > room) word->scale_x = word->scale_y = real(word->scale_x * room / width);
 }
 
 // The words and the values as they are now, and the bar and the arrows on the chosen row.
@@ -215,8 +219,8 @@ void ShowPanel() {
   const int chosen = Game.SettingsPanel.Row;
   f.SetTitle->text = Say(kTitle);
   for (int r = 0; r < kRowCount; ++r) {
-    (f.*kRows[r].name)->text = Say(kRows[r].label);
-    if (kRows[r].value) Fit((f.*kRows[r].value), ValueText(r), g);
+    Fit(f.*kRows[r].name, Say(kRows[r].label), g.NameRoom(kRows[r].value != nullptr), g);
+    if (kRows[r].value) Fit(f.*kRows[r].value, ValueText(r), g.ValueRoom(), g);
   }
   f.SetBar->position = {real(g.cx), real(g.RowY(chosen))};
   const bool arrows = Steps(chosen);
@@ -225,7 +229,10 @@ void ShowPanel() {
   f.SetRight->position = {real(g.valueX + g.arrowDX), real(g.RowY(chosen))};
 }
 
-void Tell(std::string line) { Form1->SetLine->text = std::move(line); }
+void Tell(std::string line) {
+  const Geometry g = Measure();
+  Fit(Form1->SetLine, std::move(line), g.width, g);
+}
 
 void Keep() {
   (void)SavePlayerSettings();  // a failure is told once a run; the game plays on with them
@@ -373,7 +380,7 @@ void EnterSettings() {
   }
   place(*f.SetLeft, 0, 0);
   place(*f.SetRight, 0, 0);
-  place(*f.SetLine, g.cx, g.rowH * (2.2 + ShownRows()), 0.85f);
+  place(*f.SetLine, g.cx, g.rowH * (2.2 + ShownRows()));
   f.SetLine->text.clear();
   f.SetBar->width = real(g.width * 1.08);  // the picture's glow takes its ends
   f.SetBar->height = real(g.rowH * 1.1);

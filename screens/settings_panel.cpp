@@ -113,7 +113,8 @@ constexpr RowNodes kRows[kRowCount] = {
     {kBack, &TForm1::SetBack, nullptr},
 };
 
-// The browser's page decides fullscreen itself: the row is only the desktop's.
+// The browser's page decides fullscreen itself: the row is only the desktop's (its scripted
+// runs are in tests/e2e/desktop/).
 #ifdef __EMSCRIPTEN__
 constexpr bool kFullscreenShown = false;
 #else
@@ -127,8 +128,9 @@ bool Steps(int row) {
 bool IsControlRow(int row) { return row >= kRowJump && row <= kRowPause; }
 Control ControlOfRow(int row) { return static_cast<Control>(row - kRowJump); }
 
-// Where everything stands, from the window's size: one line for the title, one per shown row,
-// one for the panel's message, each rowH high.
+// Where everything stands, from the window's size: one line for the title, one per row, one for
+// the panel's message, each rowH high. A hidden row keeps its place, so every row stands where
+// it stands on every system and a script clicks the same rows on all of them.
 struct Geometry {
   double cx, width, rowH, labelX, valueX, arrowDX, arrowHalf;
   // The words fill most of a row's height.
@@ -140,23 +142,13 @@ struct Geometry {
     return (with_value ? valueX - arrowDX - arrowHalf : RightEnd()) - labelX;
   }
   double RightEnd() const { return cx + width / 2 - rowH * 0.6; }
-  double RowY(int row) const {
-    int place = 0;
-    for (int r = 0; r < row; ++r) place += Shown(r);
-    return rowH * (2.0 + place);
-  }
+  double RowY(int row) const { return rowH * (2.0 + row); }
 };
-
-int ShownRows() {
-  int n = 0;
-  for (int r = 0; r < kRowCount; ++r) n += Shown(r);
-  return n;
-}
 
 Geometry Measure() {
   const auto [W, H, D] = LayoutNow();
   Geometry g;
-  g.rowH = H / (ShownRows() + 3.5);
+  g.rowH = H / (static_cast<int>(kRowCount) + 3.5);
   g.cx = W / 2.0;
   g.width = std::min(W * 0.92, D * 7.5);
   g.labelX = g.cx - g.width / 2 + g.rowH * 0.8;  // clear of the bar's round end
@@ -380,7 +372,7 @@ void EnterSettings() {
   }
   place(*f.SetLeft, 0, 0);
   place(*f.SetRight, 0, 0);
-  place(*f.SetLine, g.cx, g.rowH * (2.2 + ShownRows()));
+  place(*f.SetLine, g.cx, g.rowH * (2.2 + static_cast<int>(kRowCount)));
   f.SetLine->text.clear();
   f.SetBar->width = real(g.width * 1.08);  // the picture's glow takes its ends
   f.SetBar->height = real(g.rowH * 1.1);

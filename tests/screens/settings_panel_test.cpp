@@ -64,6 +64,7 @@ TEST(SettingsPanel, WordsStayInTheWindowApartAndUnderThePointer) {
           {platform::VirtualKeyFromName("PageDown"), platform::VirtualKeyFromName("NumPad5")}));
       Game.SetScene(f.SceneSettings);
       for (int row = 0; row < 10; ++row) {
+        if (row == 7 && !f.SetFullscreen->visible) continue;  // the browser's panel lacks it
         SettingsChoose(row * 3);
         const std::string where = std::to_string(size.width) + "x" + std::to_string(size.height) +
                                   " " + std::string(CodeOfLanguage(language)) + " row " +

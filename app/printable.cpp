@@ -112,8 +112,9 @@ std::string EnumName(Enum value, const char* const (&names)[N]) {
 }
 
 std::string Format(TMyGameMode value) {
-  static const char* const kNames[] = {"_gmNone",   "_gmAsk",  "_gmTalmoren", "_gmTitle",
-                                       "_gmSelect", "_gmPlay", "_gmRecords",  "_gmEnterName"};
+  static const char* const kNames[] = {"_gmNone",    "_gmAsk",       "_gmTalmoren",
+                                       "_gmTitle",   "_gmSelect",    "_gmPlay",
+                                       "_gmRecords", "_gmEnterName", "_gmSettings"};
   return EnumName(value, kNames);
 }
 
@@ -138,6 +139,7 @@ void Fields(Table& t, const std::string& p, const TEnterNameObject& o);
 void Fields(Table& t, const std::string& p, const TCloud& o);
 void Fields(Table& t, const std::string& p, const TCloudObjects& o);
 void Fields(Table& t, const std::string& p, const TAsk& o);
+void Fields(Table& t, const std::string& p, const TSettingsPanel& o);
 
 // Path to the text of the value there now. Records add their fields under "path.", arrays
 // each element under "path[i]".
@@ -180,6 +182,7 @@ LISTED_RECORD(TEnterNameObject, TENTERNAMEOBJECT_FIELDS)
 LISTED_RECORD(TCloud, TCLOUD_FIELDS)
 LISTED_RECORD(TCloudObjects, TCLOUDOBJECTS_FIELDS)
 LISTED_RECORD(TAsk, TASK_FIELDS)
+LISTED_RECORD(TSettingsPanel, TSETTINGSPANEL_FIELDS)
 LISTED_RECORD(TCollisionCircle, TCOLLISIONCIRCLE_FIELDS)
 LISTED_RECORD(TPlayObject, TPLAYOBJECT_FIELDS)
 

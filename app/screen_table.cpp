@@ -6,13 +6,14 @@
 #include "screens/enter_name.h"
 #include "screens/records.h"
 #include "screens/select.h"
+#include "screens/settings_panel.h"
 #include "screens/splash.h"
 #include "screens/title.h"
 
 namespace brumvik {
 
 // clang-format off
-const TScreen kScreens[7] = {
+const TScreen kScreens[8] = {
     {&TForm1::SceneAsk, _gmAsk, nullptr,
      EnterAsk,
      nullptr,
@@ -57,12 +58,20 @@ const TScreen kScreens[7] = {
      [](float DelTime) { Game.EnterNameObject.Proceed(DelTime); },
      EnterNameKeyDown, EnterNameKeyPress, EnterNameKeyUp,
      EnterNameTarget, EnterNameChoose, nullptr},
+    {&TForm1::SceneSettings, _gmSettings, nullptr,  // the title's music plays on
+     EnterSettings,
+     [](float DelTime) {
+       Game.CloudObjects.ProceedClouds(DelTime);
+       ProceedSettings();
+     },
+     SettingsKeyDown, nullptr, nullptr,
+     SettingsTarget, SettingsChoose, nullptr},
 };
 // clang-format on
 
 const std::vector<std::string> kPictureOrder = {
-    "BKGround", "bk", "SceneTalmoren",
-    "SceneTitle", "SceneClouds", "texCloud1", "texCloud2", "texCloud3", "texCloud4", "texCloud5",
-    "SceneSelect", "SceneAsk", "ScenePlay", "SceneRecords", "SceneEnterName"};
+    "BKGround",  "bk",           "SceneTalmoren",  "SceneTitle",   "SceneClouds", "texCloud1",
+    "texCloud2", "texCloud3",    "texCloud4",      "texCloud5",    "SceneSelect", "SceneAsk",
+    "ScenePlay", "SceneRecords", "SceneEnterName", "SceneSettings"};
 
 }  // namespace brumvik

@@ -10,17 +10,18 @@
 namespace brumvik {
 
 // In the order SetScene matches the root it is given.
-extern const TScreen kScreens[7];
+extern const TScreen kScreens[8];
 
 // The order in which the screens' blocks see a key event. A block that switches screens
 // changes what the later blocks of the same event see: the title lists the records screen
-// before itself, so the key that leaves the records table does not act on the title too.
-inline constexpr TMyGameMode kKeyDownOrder[] = {_gmTitle, _gmSelect,   _gmPlay,   _gmEnterName,
-                                                _gmAsk,   _gmTalmoren, _gmRecords};
-inline constexpr TMyGameMode kKeyPressOrder[] = {_gmRecords,   _gmAsk,  _gmSelect,  _gmTitle,
-                                                 _gmEnterName, _gmPlay, _gmTalmoren};
-inline constexpr TMyGameMode kKeyUpOrder[] = {_gmTitle,    _gmEnterName, _gmAsk,    _gmSelect,
-                                              _gmTalmoren, _gmPlay,      _gmRecords};
+// before itself, so the key that leaves the records table does not act on the title too, and
+// the settings panel stands before the title, so F2 opening it is not read by it too.
+inline constexpr TMyGameMode kKeyDownOrder[] = {_gmSettings,  _gmTitle, _gmSelect,   _gmPlay,
+                                                _gmEnterName, _gmAsk,   _gmTalmoren, _gmRecords};
+inline constexpr TMyGameMode kKeyPressOrder[] = {_gmRecords,   _gmAsk,  _gmSelect,   _gmTitle,
+                                                 _gmEnterName, _gmPlay, _gmTalmoren, _gmSettings};
+inline constexpr TMyGameMode kKeyUpOrder[] = {_gmTitle,    _gmEnterName, _gmAsk,     _gmSelect,
+                                              _gmTalmoren, _gmPlay,      _gmRecords, _gmSettings};
 
 // The pictures in the order the screens first show them (platform::Assets::DecodeFirst): the
 // background's tiles and the splash first (kFirstScreenPictures names), then each screen's, the

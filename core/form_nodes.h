@@ -19,12 +19,13 @@ namespace brumvik {
   X(CollisionDummy) X(PauseDummy) X(PauseBarDummy) X(PauseMenuDummy)                           \
   X(SceneRecords) X(RecordsBack) X(RecordsForeground)                                          \
   X(SceneEnterName) X(NameSelDummy) X(NameOtherDummy)                                          \
-  X(SceneAsk) X(AskBarDummy) X(AskMenuDummy)
+  X(SceneAsk) X(AskBarDummy) X(AskMenuDummy)                                                  \
+  X(SceneSettings) X(SetBarDummy) X(SetRowsDummy)
 
 #define FORM1_SPRITES(X)                                                                       \
   X(Fennok) X(Glimstad)                                                                        \
   X(Cloud1) X(Cloud2) X(Cloud3) X(Cloud4)                                                      \
-  X(House2) X(House1) X(Flower) X(GameTitle) X(Start) X(Guide) X(MenuBar)                      \
+  X(House2) X(House1) X(Flower) X(GameTitle) X(Start) X(Guide) X(MenuBar) X(SettingsGear)      \
   X(MenuPlay) X(MenuRecords) X(MenuExit)                                                       \
   X(SelSlot1) X(SelSlot2) X(SelGreen) X(SelOrange) X(ChooseTitle)                              \
   X(Grass) X(Road1) X(Road2) X(Finish) X(CarBody) X(RearWheel) X(ForwWheel)                    \
@@ -34,11 +35,16 @@ namespace brumvik {
   X(TouchBrake) X(TouchFaster) X(TouchPause)                                                   \
   X(RecordsTitle)                                                                              \
   X(LetterSel) X(Alphabet) X(NewRecord)                                                        \
-  X(ChooseAsk) X(AskBar) X(AskWR) X(AskWOR)
+  X(ChooseAsk) X(AskBar) X(AskWR) X(AskWOR)                                                   \
+  X(SetBar)
 
 #define FORM1_TEXTS(X)                                                                         \
   X(Version) X(LevelNum) X(HudScore) X(RecordNames) X(RecordNewName) X(RecordScores)          \
-  X(EnteredName)
+  X(EnteredName)                                                                               \
+  X(SetTitle) X(SetMusic) X(SetMusicValue) X(SetEffects) X(SetEffectsValue)                    \
+  X(SetJump) X(SetJumpValue) X(SetFaster) X(SetFasterValue) X(SetBrake) X(SetBrakeValue)       \
+  X(SetPause) X(SetPauseValue) X(SetDefaults) X(SetFullscreen) X(SetFullscreenValue)           \
+  X(SetLanguage) X(SetLanguageValue) X(SetBack) X(SetLeft) X(SetRight) X(SetLine)
 
 // The pictures the game chooses for sprites as it goes (the rest come with their sprite from
 // the description); each field is named as its material.

@@ -10,6 +10,7 @@
 #include "core/state/play_object.h"
 #include "core/state/records.h"
 #include "core/state/select.h"
+#include "core/state/settings_panel.h"
 #include "core/state/title.h"
 
 namespace platform {
@@ -28,6 +29,7 @@ enum TMyGameMode : uint8_t {
   _gmPlay,
   _gmRecords,
   _gmEnterName,
+  _gmSettings,  // the settings panel, opened from the title
 };
 
 // What a race is doing.
@@ -56,6 +58,7 @@ enum TMyPlayMode : uint8_t {
   X(TEnterNameObject, EnterNameObject, {})                           \
   X(TCloudObjects, CloudObjects, {})                                 \
   X(TAsk, Ask, {})                                                   \
+  X(TSettingsPanel, SettingsPanel, {})                               \
   /* a finger has touched the screen in this run: the race shows its touch buttons and the */ \
   /* pictures that name keys show their touch versions; a run never forgets it */             \
   X(bool, TouchSeen, false)

@@ -1,20 +1,42 @@
 // The title menu: the pulsing title over the houses and the flower bed, and the menu.
 #include "screens/title.h"
 
+#include <algorithm>
+
 #include "core/constants.h"
 #include "core/form.h"
 #include "core/key_lock.h"
 #include "core/layout.h"
 #include "core/my_game.h"
 #include "core/pulse.h"
+#include "screens/settings_panel.h"
 
 namespace brumvik {
 
 namespace {
 
+// F2 opens the settings panel from the title.
+constexpr int kSettingsKey = 0x71;
+
 // The controls card shows the keys, or the touch buttons once a finger has touched the screen.
 void ShowGuide() {
   Form1->Guide->material = Game.TouchSeen ? Form1->texGuideTouch : Form1->texGuide;
+}
+
+// The settings button, a corner's picture: a pointer on it chooses it instead of a menu item,
+// and the bar leaves the items meanwhile, so Enter plainly opens the panel.
+constexpr int kGearTarget = 3;
+constexpr double kGearGrow = 1.2;
+
+void ChooseGear(bool chosen) {
+  TTitleObject& t = Game.TitleObject;
+  if (t.GearChosen == chosen) return;
+  t.GearChosen = chosen;
+  Form1->MenuBar->visible = !chosen;
+  platform::Sprite& gear = *Form1->SettingsGear;
+  const double grow = chosen ? kGearGrow : 1 / kGearGrow;
+  gear.width = real(gear.width * grow);
+  gear.height = gear.width;
 }
 
 }  // namespace
@@ -85,11 +107,23 @@ void EnterTitle() {
   ShowGuide();
   start.position = {real((house2.position.x + flower.position.x) / 2.0 - D / 5), guide.position.y};
   f.Version->position = {real(W), real(H)};
+
+  // The top right corner is free at any size: the title stands between 2 and 8 layout units.
+  platform::Sprite& gear = *f.SettingsGear;
+  SizeByWidth(gear, std::max(D * 0.6, H / 12.0), 1.0);
+  gear.position = {real(W - gear.width * 0.75), real(gear.height * 0.75)};
+  t.GearChosen = false;
+  f.MenuBar->visible = true;
 }
 
 void TitleKeyDown(int Key) {
   TTitleObject& t = Game.TitleObject;
+  if (!t.KeyPressed && Key == kSettingsKey) {
+    OpenSettings();
+    return;
+  }
   if (t.KeyPressed || (Key != VK_DOWN && Key != VK_UP)) return;
+  ChooseGear(false);
   t.SetMenuPos(t.MenuIndex + (Key == VK_DOWN ? 1 : -1));
   LockKeys(t.KeyPressed, t.KeyTimer, 0.2f);
   Form1->SoundPlay("beep");
@@ -98,6 +132,10 @@ void TitleKeyDown(int Key) {
 void TitleKeyPress(char16_t Key) {
   TTitleObject& t = Game.TitleObject;
   if (t.KeyPressed || (Key != u'\r' && Key != u' ')) return;
+  if (t.GearChosen) {
+    OpenSettings();
+    return;
+  }
   switch (t.MenuIndex) {
     case 0:
       Game.SetScene(Form1->SceneSelect);
@@ -113,6 +151,7 @@ void TitleKeyPress(char16_t Key) {
 }
 
 int TitleTarget(platform::Vec2 at) {
+  if (Covers(*Form1->SettingsGear, at)) return kGearTarget;
   const platform::Sprite* entries[3] = {Form1->MenuPlay, Form1->MenuRecords, Form1->MenuExit};
   for (int i = 0; i < 3; ++i)
     if (Covers(*entries[i], at)) return i;
@@ -121,6 +160,12 @@ int TitleTarget(platform::Vec2 at) {
 
 void TitleChoose(int target) {
   TTitleObject& t = Game.TitleObject;
+  if (target == kGearTarget) {
+    if (!t.GearChosen) Form1->SoundPlay("beep");
+    ChooseGear(true);
+    return;
+  }
+  ChooseGear(false);
   if (target == t.MenuIndex) return;
   t.SetMenuPos(target);
   Form1->SoundPlay("beep");

@@ -10,7 +10,7 @@ void EnterTitle();
 void TitleKeyDown(int Key);
 void TitleKeyPress(char16_t Key);
 void TitleKeyUp(int Key);
-// What a pointer acts on: the three menu items.
+// What a pointer acts on: the three menu items and the settings button.
 int TitleTarget(platform::Vec2 at);
 void TitleChoose(int target);
 

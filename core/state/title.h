@@ -13,7 +13,8 @@ namespace brumvik {
   X(float, TitlePulseScale, 0)                                          \
   X(int, MenuIndex, 0)          /* 0 play, 1 records, 2 exit */         \
   X(bool, KeyPressed, false)    /* key lock */                          \
-  X(float, KeyTimer, 0)
+  X(float, KeyTimer, 0)                                                 \
+  X(bool, GearChosen, false)    /* the pointer chose the settings button */
 // clang-format on
 
 struct TTitleObject {

@@ -22,10 +22,11 @@
 namespace brumvik {
 namespace {
 
-// Through every screen: the splash, the title, the car selection, the rocks question, a race
-// lost on the rocks, the name entry and the table.
+// Through every screen: the splash, the title, the settings panel, the car selection, the rocks
+// question, a race lost on the rocks, the name entry and the table.
 constexpr const char* kEveryScreen[] = {
-    "size 320 180",    "seed 8",           "frames 300 0.016", "press Enter",
+    "size 320 180",    "seed 8",           "frames 300 0.016", "press F2",
+    "frames 10 0.016", "press Esc",        "frames 20 0.016",  "press Enter",
     "frames 40 0.016", "press Enter",      "frames 5 0.016",   "press Enter",
     "hold Right",      "frames 900 0.016", "press Space",      "frames 900 0.016",
     "press Space",     "frames 900 0.016", "release Right",    "frames 200 0.016",
@@ -152,8 +153,8 @@ TEST(FirstPictures, NoScreenShowsAPictureMissing) {
         << "frame " << frame << ", screen " << int{Game.GameMode};
   });
   EXPECT_EQ(frame, whole_frames.size());
-  EXPECT_EQ(screens, (std::set<int>{_gmNone, _gmTalmoren, _gmTitle, _gmRecords, _gmSelect, _gmAsk,
-                                    _gmPlay, _gmEnterName}));
+  EXPECT_EQ(screens, (std::set<int>{_gmNone, _gmTalmoren, _gmTitle, _gmSettings, _gmRecords,
+                                    _gmSelect, _gmAsk, _gmPlay, _gmEnterName}));
   EXPECT_GT(held_frames, 0) << "no screen came before its pictures: the decoding was not held back";
   EXPECT_TRUE(shown_last) << "the last screen never showed";
   EXPECT_TRUE(assets.Loaded());

@@ -23,7 +23,7 @@ TEST(ScreenTable, EveryScreenOnceWithItsOwnRootAndEveryKeyOrderComplete) {
     EXPECT_TRUE(roots.insert(g.form().*s.Root).second) << int(s.Mode);
     EXPECT_NE(s.Enter, nullptr) << int(s.Mode);
   }
-  EXPECT_EQ(modes.size(), 7u);
+  EXPECT_EQ(modes.size(), 8u);
   EXPECT_FALSE(modes.count(_gmNone));
   // A screen missing from a handler's order would never see that kind of key.
   for (const auto& order :
@@ -44,6 +44,7 @@ TEST(ScreenTable, SwitchingByRootSetsModeMusicAndShowsOneScreen) {
     bool clouds;
   } cases[] = {
       {f.SceneTitle, _gmTitle, "menu", true},
+      {f.SceneSettings, _gmSettings, "menu", true},  // the panel keeps the title's music and sky
       {f.SceneSelect, _gmSelect, "select", false},
       {f.SceneAsk, _gmAsk, "select", false},  // the question keeps the selection's music
       {f.ScenePlay, _gmPlay, "game", true},

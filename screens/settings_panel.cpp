@@ -226,7 +226,7 @@ void ShowPanel() {
   f.SetRight->position = {real(g.valueX + g.arrowDX), real(g.RowY(chosen))};
 }
 
-void Tell(std::string line) {
+void ShowLine(std::string line) {
   const Geometry g = Measure();
   Fit(Form1->SetLine, std::move(line), g.width, g);
 }
@@ -269,7 +269,7 @@ void Change(int direction) {
       break;
     case kRowLanguage:
       s.language = s.language == Language::kRussian ? Language::kEnglish : Language::kRussian;
-      Tell(std::string());  // a line in the other language would stay behind
+      ShowLine(std::string());  // a line in the other language would stay behind
       break;
     default:
       return;
@@ -285,11 +285,11 @@ void Act() {
     keys_before_choosing = PlayerSettings.keys;
     p.Choosing = true;
     p.ChosenKeys[0] = p.ChosenKeys[1] = 0;
-    Tell(std::string());
+    ShowLine(std::string());
   } else if (row == kRowDefaults) {
     PlayerSettings.ResetKeys();
     Keep();
-    Tell(Say(kDefaultsBack));
+    ShowLine(Say(kDefaultsBack));
   } else if (row == kRowFullscreen || row == kRowLanguage) {
     Change(1);
     return;
@@ -314,12 +314,12 @@ void ChooseKey(int key) {
     p.Choosing = false;
     PlayerSettings.keys = keys_before_choosing;
     Keep();
-    Tell(std::string());
+    ShowLine(std::string());
     return;
   }
   const std::string name = platform::NameOfVirtualKey(key);
   if (!IsKeyTakeable(key)) {
-    Tell(Fill(Say(kRefused), "{key}", name));
+    ShowLine(Fill(Say(kRefused), "{key}", name));
     Form1->SoundPlay("beep");
     return;
   }
@@ -339,7 +339,7 @@ void ChooseKey(int key) {
                    Say(kRows[kRowJump + static_cast<int>(other)].label));
     }
   }
-  Tell(line);
+  ShowLine(line);
   Keep();
   p.ChosenKeys[keys.size() - 1] = key;
   if (keys.size() == kKeysPerControl) p.Choosing = false;

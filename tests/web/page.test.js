@@ -76,6 +76,40 @@ describe('the page', kAtOnce, () => {
     }
   });
 
+  // The settings panel in the page: F2 on the title opens it, a change is kept in local storage,
+  // and the page opened again finds it (the waiting screen in the language chosen).
+  test('a setting changed in the panel is kept when the page is opened again', async () => {
+    const kSettings = 8;
+    const state = (page, name) => page.evaluate(
+        (n) => Module.ccall('brumvik_state', 'string', ['string'], [n]), name);
+    const context = await newContext({viewport: {width: 640, height: 360}});
+    let page = await openPage(context);
+    await page.waitForLoadState('load');
+    await page.mouse.click(320, 180);
+    await waitForScreen(page, kTitle);
+    await pressUntil(page, 'F2', kSettings);
+    // Down to the language's row (the panel hides fullscreen in the page, and skips it).
+    for (let presses = 0; await state(page, 'Game.SettingsPanel.Row') !==
+                          'Game.SettingsPanel.Row=8'; ++presses) {
+      assert.ok(presses < 20, await state(page, 'Game.SettingsPanel.Row'));
+      await page.keyboard.press('ArrowDown');
+    }
+    for (let presses = 0; !/ language=en /.test(await state(page, 'Settings')); ++presses) {
+      assert.ok(presses < 10, await state(page, 'Settings'));
+      await page.keyboard.press('ArrowRight');
+    }
+    await page.close();
+
+    page = await openPage(context);
+    await page.waitForLoadState('load');
+    assert.equal(await page.textContent('#waiting p'), 'Press a key or click');
+    await page.mouse.click(320, 180);
+    await waitForScreen(page, kTitle);
+    assert.match(await state(page, 'Settings'), / language=en /);
+    assert.deepEqual(errors(page), []);
+    await context.close();
+  });
+
   // The browser stops painting a hidden tab altogether; one that is hidden but still painted (as
   // some browsers do for a while) must leave the game standing still too, as a window in the
   // background does on the desktop.

@@ -15,6 +15,10 @@
 //       the two recordings have the same format and length, and in no hundredth of a second
 //       are they louder or quieter than each other by more than TOLERANCE levels (of 32768)
 //       RMS: the same sounds at the same moments, played from a lossy codec's files in one
+//   e2e-check beside OUT.png LEFT_DIR RIGHT_DIR NAME...
+//       lays each NAME.png of LEFT_DIR beside the one of RIGHT_DIR, at half their size, a row
+//       a pair, into OUT.png for a person to look at; fails when a pair is missing or the two
+//       differ in size
 //
 // Prints what it measured and exits 0 when the file passes, 1 when it does not, 2 on bad usage.
 #include <algorithm>
@@ -23,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/audio/wave_file.h"
 #include "platform/image.h"
@@ -206,6 +211,60 @@ int CheckSoundAlike(int argc, char** argv) {
 
 }  // namespace
 
+struct Half {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+};
+
+int Beside(int argc, char** argv) {
+  if (argc < 6) return 2;
+  std::vector<Half> halves;  // left, right, left, right...
+  int width = 0, height = 0;
+  for (int n = 5; n < argc; ++n) {
+    for (const char* dir : {argv[3], argv[4]}) {
+      const std::string path = std::string(dir) + "/" + argv[n] + ".png";
+      platform::Result<platform::Image> shot = platform::LoadPng(path);
+      if (!shot) return Fail(shot.message());
+      if (halves.size() % 2 == 1 &&
+          (shot->width != 2 * halves.back().width || shot->height != 2 * halves.back().height))
+        return Fail(path + ": not the size of the one beside it");
+      // Each pixel of the half the average of four.
+      Half half;
+      half.width = shot->width / 2;
+      half.height = shot->height / 2;
+      half.rgba.resize(static_cast<size_t>(half.width) * half.height * 4);
+      for (int y = 0; y < half.height; ++y)
+        for (int x = 0; x < half.width; ++x)
+          for (int c = 0; c < 4; ++c) {
+            const auto at = [&](int dx, int dy) {
+              return shot
+                  ->rgba[(static_cast<size_t>(2 * y + dy) * shot->width + 2 * x + dx) * 4 + c];
+            };
+            half.rgba[(static_cast<size_t>(y) * half.width + x) * 4 + c] =
+                static_cast<uint8_t>((at(0, 0) + at(1, 0) + at(0, 1) + at(1, 1) + 2) / 4);
+          }
+      width = std::max(width, 2 * half.width);
+      height += halves.size() % 2 == 0 ? half.height : 0;
+      halves.push_back(std::move(half));
+    }
+  }
+  std::vector<uint8_t> sheet(static_cast<size_t>(width) * height * 4, 0);
+  int top = 0;
+  for (size_t i = 0; i < halves.size(); i += 2) {
+    for (size_t side = 0; side < 2; ++side) {
+      const Half& h = halves[i + side];
+      for (int y = 0; y < h.height; ++y)
+        std::copy_n(&h.rgba[static_cast<size_t>(y) * h.width * 4], static_cast<size_t>(h.width) * 4,
+                    &sheet[(static_cast<size_t>(top + y) * width + side * (width / 2)) * 4]);
+    }
+    top += halves[i].height;
+  }
+  const platform::Status saved = platform::SavePng(argv[2], width, height, sheet.data());
+  if (!saved) return Fail(saved.message());
+  std::printf("%s: %zu pairs, %d x %d\n", argv[2], halves.size() / 2, width, height);
+  return 0;
+}
+
 int main(int argc, char** argv) {
   const std::string what = argc > 1 ? argv[1] : "";
   int result = 2;
@@ -214,13 +273,15 @@ int main(int argc, char** argv) {
   if (what == "peak") result = CheckPeak(argc, argv);
   if (what == "alike") result = CheckAlike(argc, argv);
   if (what == "sound-alike") result = CheckSoundAlike(argc, argv);
+  if (what == "beside") result = Beside(argc, argv);
   if (result == 2) {
     std::fprintf(stderr,
                  "usage: e2e-check picture FILE.png WIDTH HEIGHT [SKY.png]\n"
                  "       e2e-check sound FILE.wav FRAMES SECONDS QUIET_FRAMES\n"
                  "       e2e-check peak FILE.wav\n"
                  "       e2e-check alike A.png B.png TOLERANCE\n"
-                 "       e2e-check sound-alike A.wav B.wav TOLERANCE\n");
+                 "       e2e-check sound-alike A.wav B.wav TOLERANCE\n"
+                 "       e2e-check beside OUT.png LEFT_DIR RIGHT_DIR NAME...\n");
   }
   return result;
 }

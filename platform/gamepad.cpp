@@ -14,6 +14,8 @@ namespace {
 constexpr int kPressAt = 16000;
 constexpr int kReleaseAt = 10000;
 
+constexpr int kF2 = 0x71;
+
 // What each control means: up to two keys (the second only held, never sent as an event).
 struct Meaning {
   int key;
@@ -34,10 +36,12 @@ constexpr Meaning kMeanings[] = {
     {vk::kEscape, 0},  // B, Start
     {vk::kRight, vk::kPadRightTrigger},
     {vk::kLeft, vk::kPadLeftTrigger},  // triggers
+    {kF2, 0},                          // Back
 };
 
 // Every key a control sends, once each.
-constexpr int kSentKeys[] = {vk::kUp, vk::kDown, vk::kLeft, vk::kRight, vk::kReturn, vk::kEscape};
+constexpr int kSentKeys[] = {vk::kUp,     vk::kDown,   vk::kLeft, vk::kRight,
+                             vk::kReturn, vk::kEscape, kF2};
 
 bool Past(int value, bool was_down) { return value > (was_down ? kReleaseAt : kPressAt); }
 
@@ -145,6 +149,9 @@ bool Gamepads::Handle(const SDL_Event& e, HostClient* client) {
           break;
         case SDL_CONTROLLER_BUTTON_START:
           Set(it->second, kButtonStart, down, client);
+          break;
+        case SDL_CONTROLLER_BUTTON_BACK:
+          Set(it->second, kButtonBack, down, client);
           break;
         default:
           break;

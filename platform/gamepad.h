@@ -7,6 +7,7 @@
 //   B, Start            Esc (back, pause)
 //   right trigger       Right, and while held PadRightTrigger (drive faster)
 //   left trigger        Left, and while held PadLeftTrigger (brake)
+//   Back (Select)       F2 (the settings, from the title)
 //
 // The Pad keys are held only, never sent: the race's controls read them beside the keys the
 // player chose, so a pad keeps its roles whatever the keyboard's keys are.
@@ -61,6 +62,7 @@ class Gamepads {
     kButtonStart,
     kTriggerRight,
     kTriggerLeft,
+    kButtonBack,
     kControls
   };
   struct Pad {

@@ -77,7 +77,8 @@ TEST_F(GamepadTest, ButtonsAreKeys) {
        vk::kEscape},
       {SDL_CONTROLLER_BUTTON_DPAD_UP, {Down(vk::kUp)}, {Up(vk::kUp)}, vk::kUp},
       {SDL_CONTROLLER_BUTTON_DPAD_LEFT, {Down(vk::kLeft)}, {Up(vk::kLeft)}, vk::kLeft},
-      {SDL_CONTROLLER_BUTTON_X, {}, {}, 0},  // means nothing
+      {SDL_CONTROLLER_BUTTON_BACK, {Down(0x71)}, {Up(0x71)}, 0x71},  // F2: the settings
+      {SDL_CONTROLLER_BUTTON_X, {}, {}, 0},                          // means nothing
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Button(c.button, true), c.down) << c.button;

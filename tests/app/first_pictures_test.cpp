@@ -15,6 +15,7 @@
 #include "app/script.h"
 #include "build_paths.h"
 #include "core/my_game.h"
+#include "core/settings.h"
 #include "platform/assets.h"
 #include "platform/image.h"
 #include "platform/renderer.h"
@@ -71,9 +72,11 @@ class HeldBackWindow {
   platform::Renderer renderer_;
 };
 
-// Plays the commands above, calling `each_frame` after every frame.
-void PlayEveryScreen(ScriptRun& run, const std::function<void()>& each_frame) {
-  for (const char* line : kEveryScreen) {
+// Plays the commands above in the language, calling `each_frame` after every frame.
+void PlayEveryScreen(ScriptRun& run, Language language, const std::function<void()>& each_frame) {
+  std::vector<std::string> lines = {"settings language " + std::string(CodeOfLanguage(language))};
+  lines.insert(lines.end(), std::begin(kEveryScreen), std::end(kEveryScreen));
+  for (const std::string& line : lines) {
     platform::Result<ScriptCommand> command = ParseScriptLine(line);
     ASSERT_TRUE(command) << line << ": " << command.message();
     ScriptCommand step = *command;
@@ -93,11 +96,12 @@ size_t Digest(const std::vector<uint8_t>& pixels) {
 
 // A game whose pictures arrive one every few frames, in the order the screens need them, played
 // beside the same game with every picture in: each frame it shows is the other's frame exactly.
-TEST(FirstPictures, NoScreenShowsAPictureMissing) {
+// In Russian, and in English, whose pictures with words come in the Russian ones' places.
+void NoScreenShowsAPictureMissing(Language language) {
   auto loaded = platform::LoadAssets(build::kAssetsDir, "scene.txt", platform::Decode::kLater);
   ASSERT_TRUE(loaded) << loaded.message();
   platform::Assets& assets = **loaded;
-  assets.DecodeFirst(kPictureOrder, kFirstScreenPictures);
+  assets.DecodeFirst(kPictureOrder, kFirstScreenPictures, language == Language::kEnglish);
   assets.StartDecoding(0, platform::Worker::Mode::kSlices);
   HeldBackWindow window(320, 180, assets);
   platform::Renderer& renderer = window.renderer();
@@ -127,7 +131,8 @@ TEST(FirstPictures, NoScreenShowsAPictureMissing) {
           return std::make_unique<HeadlessGame>(s.width, s.height, s.seed);
         },
         "", [](const std::string&) {});
-    PlayEveryScreen(whole, [&] { whole_frames.push_back(Digest(whole.Game().Render())); });
+    PlayEveryScreen(whole, language,
+                    [&] { whole_frames.push_back(Digest(whole.Game().Render())); });
   }
   ScriptRun held(
       [&](const ScriptStart& s) {
@@ -139,7 +144,7 @@ TEST(FirstPictures, NoScreenShowsAPictureMissing) {
   size_t frame = 0;
   int held_frames = 0;
   bool shown_last = false;
-  PlayEveryScreen(held, [&] {
+  PlayEveryScreen(held, language, [&] {
     if (++frame % kFramesAPicture == 0) platform::Worker::RunSlices(0);
     ASSERT_TRUE(renderer.Upload(1));
     screens.insert(Game.GameMode);
@@ -159,6 +164,13 @@ TEST(FirstPictures, NoScreenShowsAPictureMissing) {
   EXPECT_TRUE(shown_last) << "the last screen never showed";
   EXPECT_TRUE(assets.Loaded());
   EXPECT_TRUE(assets.LoadStatus()) << assets.LoadStatus().message();
+}
+
+TEST(FirstPictures, NoScreenShowsAPictureMissing) {
+  for (const Language language : {Language::kRussian, Language::kEnglish}) {
+    SCOPED_TRACE(CodeOfLanguage(language));
+    NoScreenShowsAPictureMissing(language);
+  }
 }
 
 }  // namespace

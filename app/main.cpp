@@ -41,8 +41,9 @@ int Fail(const std::string& message) {
 
 int Main(int argc, char** argv) {
   platform::UseStartingConsole();
-  const CommandLine command =
-      ParseCommandLine(argc, argv, LanguageOfLocale(platform::SystemLocale()));
+  // The system's language: the help's, and a first run's.
+  const Language system_language = LanguageOfLocale(platform::SystemLocale());
+  const CommandLine command = ParseCommandLine(argc, argv, system_language);
   if (command.action != CommandLine::kRun && command.action != CommandLine::kReplay) {
     std::fputs(command.text.c_str(), command.exit_status == 0 ? stdout : stderr);
     return command.exit_status;
@@ -73,7 +74,7 @@ int Main(int argc, char** argv) {
   // (A replay waits for them all: what it shows first is its own.)
   // The player's settings first: the window may open in fullscreen, and the pictures of the
   // game's language decode first.
-  LoadPlayerSettings(platform::Store::DefaultPath(), LanguageOfLocale(platform::SystemLocale()));
+  LoadPlayerSettings(platform::Store::DefaultPath(), system_language);
   if (!replay)
     assets->DecodeFirst(kPictureOrder, kFirstScreenPictures,
                         PlayerSettings.language == Language::kEnglish);

@@ -31,8 +31,9 @@ before(async () => {
                                        : await serve(site);
   browser = await chromium.launch({
     executablePath: process.env.BRUMVIK_CHROMIUM || '/usr/bin/chromium',
-    // WebGL in software, as on a machine without a graphics card.
-    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
+    // WebGL in software, as on a machine without a graphics card; the page composited in
+    // software too, not through that WebGL again: a quarter less of the processors' time a page.
+    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-gpu-compositing'],
   });
 });
 
@@ -55,9 +56,10 @@ export async function newContext(options) {
   return context;
 }
 
-// A page of its own (its own storage), with what it says on the console kept.
+// A page of its own (its own storage), with what it says on the console kept. A small window
+// unless the test asks for another: software WebGL's time goes with the pixels it draws.
 export async function openPage(context) {
-  context ||= await newContext({viewport: {width: 1280, height: 720}});
+  context ||= await newContext({viewport: {width: 640, height: 360}});
   const page = watch(await context.newPage());
   await page.goto(server.url);
   return page;
@@ -92,6 +94,28 @@ export async function pressUntil(page, key, wanted) {
     try {
       await page.waitForFunction((n) => Module._brumvik_screen() === n, wanted,
                                  {polling: 50, timeout: 500});
+    } catch {
+    }
+  }
+}
+
+// A line of the game's state, as the scripted runs print it ("Settings", "Game.GameMode"...).
+export const state = (page, name) => page.evaluate(
+    (n) => Module.ccall('brumvik_state', 'string', ['string'], [n]), name);
+
+// Presses the key until the state's line matches, one press at a time: each waits for the line
+// to change (or for half a second, when a key lock took the press) before the next, so that
+// presses queued on a busy machine never carry the game past what was wanted.
+export async function pressUntilState(page, key, name, wanted) {
+  for (let presses = 0;; ++presses) {
+    const before = await state(page, name);
+    if (wanted.test(before)) return;
+    assert.ok(presses < 40, `${before} after ${presses} presses of ${key}`);
+    await page.keyboard.press(key);
+    try {
+      await page.waitForFunction(
+          ([n, b]) => Module.ccall('brumvik_state', 'string', ['string'], [n]) !== b,
+          [name, before], {polling: 50, timeout: 500});
     } catch {
     }
   }

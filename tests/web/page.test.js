@@ -10,8 +10,8 @@ import {promises as fs} from 'node:fs';
 import path from 'node:path';
 import {gunzipSync} from 'node:zlib';
 import {errors, frames, kAsk, kAtOnce, kEnterName, kPlay, kRecords, kSelect, kSplash, kTitle,
-        litShare, newContext, openPage, phoneIntoARace, pressUntil, records, screen, server, site,
-        waitForScreen, watch} from './game-page.js';
+        litShare, newContext, openPage, phoneIntoARace, pressUntil, pressUntilState, records,
+        screen, server, site, state, waitForScreen, watch} from './game-page.js';
 
 describe('the page', kAtOnce, () => {
   test('the page holds the game behind its splash picture until a gesture, then it plays',
@@ -27,7 +27,7 @@ describe('the page', kAtOnce, () => {
     assert.equal(await screen(page), kSplash);
     assert.ok(await page.isVisible('#waiting'));
 
-    await page.mouse.click(640, 360);
+    await page.mouse.click(320, 180);
     assert.equal(await page.isVisible('#waiting'), false);
     // Whether the browser had held the game's sound back until now is its own policy (it varies
     // with what it knows of the site); from the gesture on, the sound runs.
@@ -69,8 +69,7 @@ describe('the page', kAtOnce, () => {
       assert.equal(await page.textContent('#waiting p'), c.line, c.locale);
       assert.equal(await page.evaluate(() => document.documentElement.lang), c.language);
       await waitForScreen(page, kSplash);
-      const line = await page.evaluate(() => Module.ccall('brumvik_state', 'string', ['string'],
-                                                          ['Settings']));
+      const line = await state(page, 'Settings');
       assert.match(line, new RegExp(` language=${c.language} `), c.locale);
       await context.close();
     }
@@ -80,8 +79,6 @@ describe('the page', kAtOnce, () => {
   // and the page opened again finds it (the waiting screen in the language chosen).
   test('a setting changed in the panel is kept when the page is opened again', async () => {
     const kSettings = 8;
-    const state = (page, name) => page.evaluate(
-        (n) => Module.ccall('brumvik_state', 'string', ['string'], [n]), name);
     const context = await newContext({viewport: {width: 640, height: 360}});
     let page = await openPage(context);
     await page.waitForLoadState('load');
@@ -89,15 +86,8 @@ describe('the page', kAtOnce, () => {
     await waitForScreen(page, kTitle);
     await pressUntil(page, 'F2', kSettings);
     // Down to the language's row (the panel hides fullscreen in the page, and skips it).
-    for (let presses = 0; await state(page, 'Game.SettingsPanel.Row') !==
-                          'Game.SettingsPanel.Row=8'; ++presses) {
-      assert.ok(presses < 20, await state(page, 'Game.SettingsPanel.Row'));
-      await page.keyboard.press('ArrowDown');
-    }
-    for (let presses = 0; !/ language=en /.test(await state(page, 'Settings')); ++presses) {
-      assert.ok(presses < 10, await state(page, 'Settings'));
-      await page.keyboard.press('ArrowRight');
-    }
+    await pressUntilState(page, 'ArrowDown', 'Game.SettingsPanel.Row', /=8$/);
+    await pressUntilState(page, 'ArrowRight', 'Settings', / language=en /);
     await page.close();
 
     page = await openPage(context);

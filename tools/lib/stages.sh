@@ -23,12 +23,22 @@ to_centiseconds() {
 }
 
 # stage NAME: ends the stage before and begins this one.
+# A job run beside the stages (its pid in beside_pid) is counted by `times` once it has ended and
+# been reaped, in whichever stage is under way then: it writes its own processors' time, in
+# hundredths of a second, to beside_cpu_file, which is taken off that stage's.
 stage_names=() stage_seconds=() stage_cpu=() stage_started="" stage_cpu_started=""
+beside_pid="" beside_cpu_file=""
 end_stage() {
   [ -n "$stage_started" ] || return 0
   stage_seconds+=($((SECONDS - stage_started)))
   measure_cpu
-  stage_cpu+=($(((cpu_used - stage_cpu_started) / 100)))
+  local used=$((cpu_used - stage_cpu_started))
+  if [ -n "$beside_pid" ] && [ -s "$beside_cpu_file" ] && ! kill -0 "$beside_pid" 2>/dev/null
+  then
+    used=$((used - $(cat "$beside_cpu_file")))
+    beside_pid=""
+  fi
+  stage_cpu+=($((used / 100)))
   stage_started=""
 }
 stage() {

@@ -8,15 +8,14 @@
 import {describe, test} from 'node:test';
 import assert from 'node:assert/strict';
 import {errors, kAtOnce, kEnterName, kRecords, kTitle, phoneIntoARace, records, screen,
-        tapUntil, waitForScreen} from './game-page.js';
+        state as stateLine, tapUntil, waitForScreen} from './game-page.js';
 
 describe('the race by touch', kAtOnce, () => {
   const kFaster = {x: 793, y: 339}, kPause = {x: 813, y: 70}, kGoOn = {x: 422, y: 198},
         kRoad = {x: 422, y: 200};
 
   // A field of the game state as the scripted runs print it, its value as text.
-  const state = (page, name) => page.evaluate(
-      (n) => Module.ccall('brumvik_state', 'string', ['string'], [n]).replace(/^[^=]*=/, ''), name);
+  const state = async (page, name) => (await stateLine(page, name)).replace(/^[^=]*=/, '');
 
   // Waits, in the page's own polling, until the field reads as `wanted` (a value or a test).
   async function waitForState(page, name, wanted, timeout = 60000) {

@@ -219,6 +219,28 @@ describe('the page on a phone', kAtOnce, () => {
     });
   }
 
+  // The states of the context's service workers as the browser keeps them (the DevTools
+  // protocol's, read through a blank page, which is no page of the site): waitForNoneWaiting()
+  // returns once no new build waits to take over.
+  async function workerStates(context) {
+    const blank = await context.newPage();
+    const cdp = await context.newCDPSession(blank);
+    const versions = new Map();
+    cdp.on('ServiceWorker.workerVersionUpdated',
+           (update) => update.versions.forEach((v) => versions.set(v.versionId, v.status)));
+    await cdp.send('ServiceWorker.enable');
+    return {
+      async waitForNoneWaiting() {
+        for (const deadline = Date.now() + 60000;
+             !versions.size || [...versions.values()].includes('installed');) {
+          assert.ok(Date.now() < deadline, `the workers' states: ${[...versions.values()]}`);
+          await new Promise((resolve) => setTimeout(resolve, 100));
+        }
+      },
+      close: () => blank.close(),
+    };
+  }
+
   async function siteFiles(folder) {
     const all = await fs.readdir(folder, {recursive: true, withFileTypes: true});
     return all.filter((e) => e.isFile())
@@ -324,15 +346,17 @@ describe('the page on a phone', kAtOnce, () => {
       assert.equal(await mark(page), 'B');
       assert.equal(await served(page), 'B');
       assert.deepEqual((await page.evaluate(() => caches.keys())).sort(), [b, c].sort());
+      // With the last page of the old build closed, the new build takes over, and the next visit
+      // is the new build's, whole. (The test waits for it to take over: a visit in the moment
+      // the browser lets the old worker go may be served by the old one, and then stays the old
+      // build's, whole, until its own end.)
+      const workers = await workerStates(context);
       await page.close();
-      // The next visit is the new build's, whole. (The page just closed may still hold the old
-      // build's worker for a moment: then the visit starts on the old files, finds the new build
-      // waiting with the game not started yet, and loads itself again from it, perhaps before its
-      // first load has ended: what counts is the page it settles on.)
-      page = await visit('commit');
-      await page.waitForFunction(() => document.querySelector('meta[name=build]')?.content ===
-                                           'C' && document.readyState === 'complete',
-                                 null, {polling: 100, timeout: 90000});
+      await workers.waitForNoneWaiting();
+      await workers.close();
+      page = await visit();
+      await page.waitForFunction(() => document.readyState === 'complete');
+      assert.equal(await mark(page), 'C');
       assert.deepEqual(await kept(page), {names: [c], files: await siteFiles(copy)});
       assert.equal(await served(page), 'C');
       assert.deepEqual(errors(page), []);

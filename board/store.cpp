@@ -1,0 +1,23 @@
+#include "board/store.h"
+
+#include "board/sqlite_store.h"
+
+namespace brumvik::board {
+
+int64_t WeekStart(int64_t now) {
+  constexpr int64_t kDay = 86400;
+  // 1 January 1970 was a Thursday: three days after a Monday.
+  int64_t day = now / kDay;
+  if (now % kDay < 0) --day;
+  int64_t weekday = (day + 3) % 7;
+  if (weekday < 0) weekday += 7;
+  return (day - weekday) * kDay;
+}
+
+platform::Result<std::unique_ptr<Store>> OpenStore(const std::string& where) {
+  // Every --db is a SQLite file for now; an address such as postgresql://... will choose
+  // another store here.
+  return OpenSqliteStore(where);
+}
+
+}  // namespace brumvik::board

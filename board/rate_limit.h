@@ -1,5 +1,6 @@
 // Submissions per client address: a token bucket each. A bucket holds at most `burst` tokens
 // and gains `per_minute` a minute; a submission takes one, and none is taken from an empty one.
+// At most `most_addresses` buckets are kept (see Refilled).
 // Times are given by the caller (seconds on a steady clock), so tests need no waiting.
 #pragma once
 
@@ -23,7 +24,8 @@ class RateLimit {
   struct Bucket {
     double tokens, at;
   };
-  Bucket& Refilled(const std::string& address, double now);
+  // The address's bucket brought up to `now`; none when the map is full.
+  Bucket* Refilled(const std::string& address, double now);
 
   double rate_, burst_;
   size_t most_addresses_;

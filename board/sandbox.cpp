@@ -96,6 +96,9 @@ void Limit(int resource, rlim_t value) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);  // the server blocks its stop signals
+  // A verifier ends with the server that started it, however the server ended.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() == 1) _exit(3);
   dup2(output, STDOUT_FILENO);
   dup2(output, STDERR_FILENO);
   if (output > STDERR_FILENO) close(output);
@@ -103,7 +106,10 @@ void Limit(int resource, rlim_t value) {
     Say("sandbox: cannot enter the scratch folder\n");
     _exit(3);
   }
-  Limit(RLIMIT_CPU, static_cast<rlim_t>(limits.cpu_seconds));
+  // SIGXCPU at the limit; SIGKILL a second later should the verifier not end on it.
+  const rlimit cpu{static_cast<rlim_t>(limits.cpu_seconds),
+                   static_cast<rlim_t>(limits.cpu_seconds) + 1};
+  if (setrlimit(RLIMIT_CPU, &cpu) != 0) Say("sandbox: a limit could not be set\n");
   Limit(RLIMIT_FSIZE, limits.file_bytes);
   Limit(RLIMIT_NOFILE, 256);
   Limit(RLIMIT_CORE, 0);
@@ -253,6 +259,7 @@ Outcome RunVerifier(const std::string& verifier, const std::string& scratch_root
   std::string output;
   bool open = true, timed_out = false, stopped = false;
   int status = 0;
+  rusage usage{};
   for (bool reaped = false; !reaped;) {
     if (!timed_out && !stopped) {
       if (stop.load()) {
@@ -278,7 +285,7 @@ Outcome RunVerifier(const std::string& verifier, const std::string& scratch_root
     } else {
       usleep(20 * 1000);
     }
-    const pid_t done = waitpid(child, &status, WNOHANG);
+    const pid_t done = wait4(child, &status, WNOHANG, &usage);
     reaped = done == child || (done < 0 && errno != EINTR);
   }
   close(pipe_ends[0]);
@@ -289,7 +296,9 @@ Outcome RunVerifier(const std::string& verifier, const std::string& scratch_root
                    " seconds");
   if (WIFSIGNALED(status)) {
     const int signal = WTERMSIG(status);
-    if (signal == SIGXCPU)
+    const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    if (signal == SIGXCPU || (signal == SIGKILL && cpu >= limits.cpu_seconds))
       return Refusal("verifying it took more than " + std::to_string(limits.cpu_seconds) +
                      " seconds of processor time");
     // Killed from outside (the machine's out-of-memory killer, an operator): not the replay's

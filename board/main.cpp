@@ -75,8 +75,8 @@ std::optional<Options> Parse(int argc, char** argv, bool* help) {
     double n = 0;
     const auto number = [&](double low, double high) {
       if (Number(value, low, high, &n)) return true;
-      std::fprintf(stderr, "brumvik-board: %s takes a number from %g to %g, not %s\n",
-                   arg.c_str(), low, high, value);
+      std::fprintf(stderr, "brumvik-board: %s takes a number from %g to %g, not %s\n", arg.c_str(),
+                   low, high, value);
       return false;
     };
     if (arg == "--db") {

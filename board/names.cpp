@@ -13,7 +13,11 @@ constexpr size_t kMostLetters = 10;  // the name entry's
 int32_t NextCodePoint(std::string_view text, size_t* at) {
   const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
   const uint8_t first = byte(*at);
-  int length = first < 0x80 ? 1 : (first >> 5) == 6 ? 2 : (first >> 4) == 14 ? 3 : (first >> 3) == 30 ? 4 : 0;
+  int length = first < 0x80         ? 1
+               : (first >> 5) == 6  ? 2
+               : (first >> 4) == 14 ? 3
+               : (first >> 3) == 30 ? 4
+                                    : 0;
   if (length == 0 || *at + length > text.size()) return -1;
   int32_t code = length == 1 ? first : first & (0x7F >> length);
   for (int i = 1; i < length; ++i) {
@@ -54,7 +58,8 @@ std::string NameProblem(std::string_view name) {
     const Alphabet of = AlphabetOf(letters[i], &capital);
     if (of == kNone)
       return "the name holds a character that is not a letter of the game's alphabets";
-    if (alphabet != kNone && of != alphabet) return "the name mixes the Russian and English alphabets";
+    if (alphabet != kNone && of != alphabet)
+      return "the name mixes the Russian and English alphabets";
     alphabet = of;
     if (i == 0 && !capital) return "the name does not start with a capital letter";
     if (i > 0 && capital) return "the name has a capital letter after its first";

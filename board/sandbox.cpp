@@ -126,8 +126,8 @@ void Limit(int resource, rlim_t value) {
   if (landlock > 0) {
     landlock_ruleset_attr ruleset{};
     ruleset.handled_access_fs = WriteRights(landlock);
-    const int rules = static_cast<int>(
-        syscall(SYS_landlock_create_ruleset, &ruleset, sizeof ruleset, 0));
+    const int rules =
+        static_cast<int>(syscall(SYS_landlock_create_ruleset, &ruleset, sizeof ruleset, 0));
     landlock_path_beneath_attr beneath{};
     beneath.allowed_access = WriteRights(landlock);
     beneath.parent_fd = open(".", O_PATH | O_CLOEXEC);
@@ -223,12 +223,9 @@ Outcome RunVerifier(const std::string& verifier, const std::string& scratch_root
   }
 
   // Everything the child needs is made before it is forked.
-  std::vector<std::string> args = {verifier,
-                                   "replay.gz",
-                                   "--most-bytes",
-                                   std::to_string(limits.most_text_bytes),
-                                   "--most-frames",
-                                   std::to_string(limits.most_frames)};
+  std::vector<std::string> args = {verifier,        "replay.gz",
+                                   "--most-bytes",  std::to_string(limits.most_text_bytes),
+                                   "--most-frames", std::to_string(limits.most_frames)};
   std::vector<std::string> env = {"HOME=" + folder, "TMPDIR=" + folder, "XDG_DATA_HOME=" + folder,
                                   "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
   for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "LD_LIBRARY_PATH"})

@@ -22,8 +22,7 @@ constexpr int kBoardSize = 100;
 
 // Seconds on a steady clock, for the rate limit and the cache.
 double Steady() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 int64_t ServerNow() { return static_cast<int64_t>(std::time(nullptr)); }
 
@@ -32,7 +31,9 @@ std::string Dump(const json& value) {
   return value.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-Answer Json(int status, const json& value) { return {status, Dump(value) + "\n", "application/json", {}}; }
+Answer Json(int status, const json& value) {
+  return {status, Dump(value) + "\n", "application/json", {}};
+}
 Answer Error(int status, const std::string& why) { return Json(status, {{"error", why}}); }
 
 // Submission and entry ids as the store makes them: 16 hexadecimal digits.
@@ -115,13 +116,12 @@ BoardServer::BoardServer(Store& store, ServerOptions options, std::function<void
       return true;
     });
     if (too_large) {
-      Send(res, Error(413, "the body is larger than " + std::to_string(options_.most_body) +
-                               " bytes"));
+      Send(res,
+           Error(413, "the body is larger than " + std::to_string(options_.most_body) + " bytes"));
       res.set_header("Connection", "close");
       return;
     }
-    const std::string name =
-        req.has_param("name") ? req.get_param_value("name") : std::string();
+    const std::string name = req.has_param("name") ? req.get_param_value("name") : std::string();
     Send(res, Submit(name, req.remote_addr, body));
   });
   http.Get(R"(/api/v1/submissions/([^/]+))",
@@ -131,10 +131,10 @@ BoardServer::BoardServer(Store& store, ServerOptions options, std::function<void
   http.Get("/api/v1/board", [this](const httplib::Request& req, httplib::Response& res) {
     Send(res, Board(req.has_param("period") ? req.get_param_value("period") : "all"));
   });
-  http.Get(R"(/api/v1/replays/([^/]+))", [this](const httplib::Request& req,
-                                                httplib::Response& res) {
-    Send(res, Replay(req.matches[1]));
-  });
+  http.Get(R"(/api/v1/replays/([^/]+))",
+           [this](const httplib::Request& req, httplib::Response& res) {
+             Send(res, Replay(req.matches[1]));
+           });
   http.Post(R"(/api/v1/entries/([^/]+)/hide)", [this](const httplib::Request& req,
                                                       httplib::Response& res) {
     Send(res, Hide(req.matches[1], req.get_header_value("Authorization"), req.remote_addr));
@@ -159,9 +159,8 @@ BoardServer::BoardServer(Store& store, ServerOptions options, std::function<void
 BoardServer::~BoardServer() = default;
 
 platform::Result<int> BoardServer::Bind(const std::string& host, int port) {
-  const int bound = port == 0 ? http_->bind_to_any_port(host) : (http_->bind_to_port(host, port)
-                                                                     ? port
-                                                                     : -1);
+  const int bound =
+      port == 0 ? http_->bind_to_any_port(host) : (http_->bind_to_port(host, port) ? port : -1);
   if (bound < 0)
     return platform::Status::Error("cannot listen on " + host + ":" + std::to_string(port));
   return bound;
@@ -214,8 +213,8 @@ Answer BoardServer::SubmissionState(const std::string& id) {
   if (!*found) return Error(404, "no such submission");
   const board::SubmissionState& s = **found;
   if (s.state == "accepted")
-    return Json(200, {{"state", s.state}, {"score", s.score}, {"level", s.level},
-                      {"place", s.place}});
+    return Json(200,
+                {{"state", s.state}, {"score", s.score}, {"level", s.level}, {"place", s.place}});
   if (s.state == "refused") return Json(200, {{"state", s.state}, {"reason", s.reason}});
   return Json(200, {{"state", s.state}});
 }
@@ -294,11 +293,12 @@ Answer BoardServer::Hide(const std::string& id, const std::string& authorization
 
 Answer BoardServer::Page() {
   platform::Result<std::vector<Entry>> entries = Entries(Period::kAll);
-  if (!entries) return {500, "<!doctype html><p>The board could not be read.</p>\n", "text/html", {}};
+  if (!entries)
+    return {500, "<!doctype html><p>The board could not be read.</p>\n", "text/html", {}};
   std::vector<PageEntry> rows;
   for (const Entry& e : *entries)
-    rows.push_back({e.place, e.name, e.score, e.level, CarName(e.car), Iso8601(e.date).substr(0, 10),
-                    ReplayPath(e.id)});
+    rows.push_back({e.place, e.name, e.score, e.level, CarName(e.car),
+                    Iso8601(e.date).substr(0, 10), ReplayPath(e.id)});
   return {200, BoardPage(rows), "text/html; charset=utf-8", {}};
 }
 

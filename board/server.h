@@ -28,10 +28,10 @@ class Server;
 namespace brumvik::board {
 
 struct ServerOptions {
-  std::string web_dir;  // a web build served at / (empty: none)
-  std::string token;    // the operator's, for hiding entries (empty: hiding is off)
-  int threads = 8;      // requests served at once
-  size_t most_body = 1u << 20;  // a submission's compressed replay
+  std::string web_dir;                // a web build served at / (empty: none)
+  std::string token;                  // the operator's, for hiding entries (empty: hiding is off)
+  int threads = 8;                    // requests served at once
+  size_t most_body = 1u << 20;        // a submission's compressed replay
   double per_minute = 6, burst = 10;  // submissions per client address
   double cache_seconds = 2;           // board reads
   int read_timeout = 5, write_timeout = 5, keep_alive_seconds = 5, keep_alive_requests = 20;

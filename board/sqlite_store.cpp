@@ -256,8 +256,7 @@ Status SqliteStore::Finish(const Job& job, const Verdict& verdict, int64_t now) 
   Statement entry(*this, "SELECT id FROM entries WHERE game = ?", {verdict.game});
   if (!entry.Step()) return done(entry.status().ok() ? Error("entry") : entry.status());
   (void)now;
-  return done(Statement(*this,
-                        "UPDATE submissions SET state = 'accepted', entry = ? WHERE id = ?",
+  return done(Statement(*this, "UPDATE submissions SET state = 'accepted', entry = ? WHERE id = ?",
                         {entry.Text(0), job.id})
                   .Run());
 }
@@ -356,10 +355,9 @@ Result<bool> SqliteStore::Hide(const std::string& id, const std::string& who, in
 
 platform::Result<std::unique_ptr<Store>> OpenSqliteStore(const std::string& path) {
   sqlite3* db = nullptr;
-  const int opened = sqlite3_open_v2(path.c_str(), &db,
-                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
-                                         SQLITE_OPEN_FULLMUTEX,
-                                     nullptr);
+  const int opened =
+      sqlite3_open_v2(path.c_str(), &db,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
   auto store = std::make_unique<SqliteStore>(db);
   if (opened != SQLITE_OK)
     return Status::Error(path + ": " + (db ? sqlite3_errmsg(db) : "cannot open it"));

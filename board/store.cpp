@@ -1,7 +1,5 @@
 #include "board/store.h"
 
-#include "board/sqlite_store.h"
-
 namespace brumvik::board {
 
 int64_t WeekStart(int64_t now) {
@@ -12,12 +10,6 @@ int64_t WeekStart(int64_t now) {
   int64_t weekday = (day + 3) % 7;
   if (weekday < 0) weekday += 7;
   return (day - weekday) * kDay;
-}
-
-platform::Result<std::unique_ptr<Store>> OpenStore(const std::string& where) {
-  // Every --db is a SQLite file for now; an address such as postgresql://... will choose
-  // another store here.
-  return OpenSqliteStore(where);
 }
 
 }  // namespace brumvik::board

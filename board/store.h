@@ -39,17 +39,17 @@ struct Job {
 // What the verification of a job found.
 struct Verdict {
   bool accepted = false;
-  std::string reason;    // refused: why, for a person
+  std::string reason;  // refused: why, for a person
   int score = 0, level = 0, car = 0;
-  std::string game;      // accepted: the game's identity (one entry per game)
-  std::string version;   // accepted: the game's version that recorded it
+  std::string game;     // accepted: the game's identity (one entry per game)
+  std::string version;  // accepted: the game's version that recorded it
 };
 
 struct SubmissionState {
   std::string state;  // "pending" (also while running), "accepted", "refused"
   std::string reason;
   int score = 0, level = 0;
-  int place = 0;      // accepted: its entry's place on the whole board (0: hidden)
+  int place = 0;  // accepted: its entry's place on the whole board (0: hidden)
 };
 
 struct Entry {

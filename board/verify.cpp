@@ -28,8 +28,7 @@ std::string WithoutPath(const std::string& message, const std::string& path) {
   std::string rest = message.substr(path.size() + 1);
   // "12: why" -> "line 12: why"
   const size_t colon = rest.find(": ");
-  if (colon != std::string::npos && colon > 0 &&
-      rest.find_first_not_of("0123456789") == colon)
+  if (colon != std::string::npos && colon > 0 && rest.find_first_not_of("0123456789") == colon)
     return "line " + rest;
   return rest.starts_with(" ") ? rest.substr(1) : rest;
 }

@@ -19,7 +19,7 @@
 namespace brumvik::board {
 
 struct VerifyLimits {
-  size_t most_text_bytes = 16u << 20;  // the replay gunzipped
+  size_t most_text_bytes = 16u << 20;      // the replay gunzipped
   int64_t most_frames = 60 * 60 * 60 * 4;  // four hours at 60 frames a second
 };
 

@@ -39,7 +39,8 @@ void Workers::Stop() {
 
 void Workers::Work(int number) {
   while (!stop_) {
-    platform::Result<std::optional<Job>> taken = store_.TakeJob(WorkerNow(), options_.lease_seconds);
+    platform::Result<std::optional<Job>> taken =
+        store_.TakeJob(WorkerNow(), options_.lease_seconds);
     if (!taken) {
       Log("worker " + std::to_string(number) + ": " + taken.message());
     } else if (*taken) {

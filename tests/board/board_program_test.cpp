@@ -29,7 +29,8 @@ namespace fs = std::filesystem;
 using json = nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
-const fs::path kTemp = fs::temp_directory_path() / ("brumvik-board-test-" + std::to_string(getpid()));
+const fs::path kTemp =
+    fs::temp_directory_path() / ("brumvik-board-test-" + std::to_string(getpid()));
 
 // Polls `done` every 50 ms until it holds or `seconds` have gone by.
 bool Eventually(const std::function<bool()>& done, int seconds = 90) {
@@ -131,9 +132,10 @@ class Board {
   void Start() {
     const std::streamoff from =
         fs::exists(Log()) ? static_cast<std::streamoff>(fs::file_size(Log())) : 0;
-    std::vector<std::string> args = {BRUMVIK_BOARD, "--db", (folder_ / "board.sqlite").string(),
-                                     "--listen", "127.0.0.1:0", "--scratch",
-                                     (folder_ / "scratch").string(), "--burst", "1000"};
+    std::vector<std::string> args = {
+        BRUMVIK_BOARD, "--db",      (folder_ / "board.sqlite").string(), "--listen",
+        "127.0.0.1:0", "--scratch", (folder_ / "scratch").string(),      "--burst",
+        "1000"};
     args.insert(args.end(), options_.begin(), options_.end());
     pid_ = fork();
     if (pid_ == 0) {
@@ -194,7 +196,8 @@ class Board {
     EXPECT_TRUE(Eventually([&] {
       state = Get("/api/v1/submissions/" + id).body;
       return state.value("state", "") != "pending";
-    })) << id << " still pending:\n"
+    })) << id
+        << " still pending:\n"
         << LogText();
     return state;
   }
@@ -209,7 +212,9 @@ class Board {
   json Entries(const std::string& period = "all") {
     json entries;
     // Board reads are cached for a moment.
-    Eventually([&] { return (entries = Get("/api/v1/board?period=" + period).body)["entries"].is_array(); });
+    Eventually([&] {
+      return (entries = Get("/api/v1/board?period=" + period).body)["entries"].is_array();
+    });
     return entries["entries"];
   }
 
@@ -465,8 +470,8 @@ TEST_F(BoardProgramTest, AnOperatorHidesAnEntryWithTheTokenAndEveryHideIsLogged)
   }
   Board board("hide", {}, {"BRUMVIK_BOARD_TOKEN=operator-secret"});
   const std::string id = board.Accepted("Anna", *game_a_);
-  const Board::Answer wrong = board.Post("/api/v1/entries/" + id + "/hide", "",
-                                         {{"Authorization", "Bearer guess"}});
+  const Board::Answer wrong =
+      board.Post("/api/v1/entries/" + id + "/hide", "", {{"Authorization", "Bearer guess"}});
   EXPECT_EQ(wrong.status, 401) << wrong.raw;
   const Board::Answer missing = board.Post("/api/v1/entries/0123456789abcdef/hide", "",
                                            {{"Authorization", "Bearer operator-secret"}});
@@ -490,8 +495,7 @@ pid_t VerifierOf(pid_t server) {
     const std::string stat = testfiles::ReadFile((entry.path() / "stat").string());
     // "PID (COMM) STATE PPID ..."
     const size_t close = stat.rfind(')');
-    if (stat.find("(brumvik-verify)") == std::string::npos || close == std::string::npos)
-      continue;
+    if (stat.find("(brumvik-verify)") == std::string::npos || close == std::string::npos) continue;
     std::istringstream rest(stat.substr(close + 2));
     std::string state;
     pid_t parent = 0;
@@ -516,9 +520,8 @@ int Matches(const std::string& text, const std::string& pattern) {
 TEST_F(BoardProgramTest, AVerifierKilledMidJobLeavesTheJobToBeVerifiedOnceMore) {
   Board board("killed-verifier");
   // The game, then long on its last screen: the verification takes a few seconds.
-  const std::string slow = Edited(*game_a_, [](std::vector<std::string>& lines) {
-    lines.push_back("frames 80000 0.016");
-  });
+  const std::string slow = Edited(
+      *game_a_, [](std::vector<std::string>& lines) { lines.push_back("frames 80000 0.016"); });
   const Board::Answer sent = board.Submit("Anna", slow);
   ASSERT_EQ(sent.status, 202) << sent.raw;
   const std::string id = sent.body["id"];
@@ -530,8 +533,9 @@ TEST_F(BoardProgramTest, AVerifierKilledMidJobLeavesTheJobToBeVerifiedOnceMore) 
   EXPECT_EQ(board.Entries().size(), 1u);
   board.Stop();
   const std::string log = board.LogText();
-  EXPECT_NE(log.find("job " + id + " (attempt 1): the verifier was killed (signal 9); back in the queue"),
-            std::string::npos)
+  EXPECT_NE(
+      log.find("job " + id + " (attempt 1): the verifier was killed (signal 9); back in the queue"),
+      std::string::npos)
       << log;
   EXPECT_EQ(Count(log, "job " + id + " (attempt 2): accepted"), 1) << log;
   EXPECT_EQ(Count(log, ": accepted"), 1) << log;

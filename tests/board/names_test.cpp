@@ -26,12 +26,12 @@ TEST(BoardNamesTest, OtherNamesAreRefusedWithTheirReason) {
       {"Ann1", "not a letter"},
       {"Ann\n", "not a letter"},
       {std::string("An\0n", 4), "not a letter"},
-      {"Ann\u200b", "not a letter"},           // a zero-width space
-      {"Ann\xee\x80\x80", "not a letter"},     // U+E000, private use
+      {"Ann\u200b", "not a letter"},        // a zero-width space
+      {"Ann\xee\x80\x80", "not a letter"},  // U+E000, private use
       {"Anné", "not a letter"},
-      {"Ann\xd0", "not UTF-8"},                // cut in the middle of a letter
-      {"\xc1\x81nn", "not UTF-8"},             // "A" written long
-      {"An\xed\xa0\x80", "not UTF-8"},         // a surrogate
+      {"Ann\xd0", "not UTF-8"},         // cut in the middle of a letter
+      {"\xc1\x81nn", "not UTF-8"},      // "A" written long
+      {"An\xed\xa0\x80", "not UTF-8"},  // a surrogate
   };
   for (const auto& c : cases) {
     const std::string problem = NameProblem(c.name);

@@ -30,19 +30,20 @@ class BoardSandboxTest : public testing::Test {
     std::ofstream(program) << "#!/bin/bash\n" << script << "\n";
     fs::permissions(program, fs::perms::owner_all);
     const std::atomic<bool> stop{false};
-    return RunVerifier(program.string(), (root_ / "scratch").string(), "the replay's bytes",
-                       limits, stop);
+    return RunVerifier(program.string(), (root_ / "scratch").string(), "the replay's bytes", limits,
+                       stop);
   }
 
   fs::path root_;
 };
 
 TEST_F(BoardSandboxTest, TheVerdictIsTheLastVerdictLineAndTheReplayIsInTheScratchFolder) {
-  const Outcome outcome = Run(
-      "[ \"$(cat replay.gz)\" = \"the replay's bytes\" ] || exit 2\n"
-      "[ \"$HOME\" = \"$PWD\" ] && [ \"$TMPDIR\" = \"$PWD\" ] || exit 2\n"
-      "echo 'some noise'\n"
-      "echo 'accepted 150 2 1 " + std::string(64, 'c') + " 1.0.0'\n");
+  const Outcome outcome =
+      Run("[ \"$(cat replay.gz)\" = \"the replay's bytes\" ] || exit 2\n"
+          "[ \"$HOME\" = \"$PWD\" ] && [ \"$TMPDIR\" = \"$PWD\" ] || exit 2\n"
+          "echo 'some noise'\n"
+          "echo 'accepted 150 2 1 " +
+          std::string(64, 'c') + " 1.0.0'\n");
   ASSERT_EQ(outcome.kind, Outcome::kVerdict) << outcome.note;
   EXPECT_TRUE(outcome.verdict.accepted);
   EXPECT_EQ(outcome.verdict.score, 150);
@@ -59,8 +60,8 @@ TEST_F(BoardSandboxTest, ARefusalComesWithItsReason) {
 }
 
 TEST_F(BoardSandboxTest, AVerdictThatDisagreesWithTheStatusOrNoVerdictIsTriedAgain) {
-  for (const char* script : {"echo 'refused no'; exit 0", "echo 'no game files'; exit 2",
-                             "exit 1"}) {
+  for (const char* script :
+       {"echo 'refused no'; exit 0", "echo 'no game files'; exit 2", "exit 1"}) {
     const Outcome outcome = Run(script);
     EXPECT_EQ(outcome.kind, Outcome::kAgain) << script;
   }
@@ -72,38 +73,37 @@ TEST_F(BoardSandboxTest, AVerifierKilledFromOutsideIsTriedAgain) {
   EXPECT_NE(outcome.note.find("killed"), std::string::npos) << outcome.note;
 }
 
-TEST_F(BoardSandboxTest, AVerifierThatCrashesRefusesTheReplay) {
-  const Outcome outcome = Run("kill -SEGV $$");
-  ASSERT_EQ(outcome.kind, Outcome::kVerdict);
-  EXPECT_NE(outcome.verdict.reason.find("signal 11"), std::string::npos) << outcome.verdict.reason;
-}
-
-TEST_F(BoardSandboxTest, ProcessorTimeIsBounded) {
-  SandboxLimits limits;
-  limits.cpu_seconds = 1;
-  const Outcome outcome = Run("while :; do :; done", limits);
-  ASSERT_EQ(outcome.kind, Outcome::kVerdict) << outcome.note;
-  EXPECT_NE(outcome.verdict.reason.find("more than 1 seconds of processor time"),
-            std::string::npos)
-      << outcome.verdict.reason;
-}
-
-TEST_F(BoardSandboxTest, WallTimeIsBounded) {
-  SandboxLimits limits;
-  limits.wall_seconds = 1;
-  const Outcome outcome = Run("exec sleep 600", limits);
-  ASSERT_EQ(outcome.kind, Outcome::kVerdict) << outcome.note;
-  EXPECT_NE(outcome.verdict.reason.find("longer than 1 seconds"), std::string::npos)
-      << outcome.verdict.reason;
+// A crash, and a verifier over its processor time or its wall time (a second each here), refuse
+// the replay with the reason.
+TEST_F(BoardSandboxTest, ACrashOrAVerifierOverItsTimeRefusesTheReplay) {
+  SandboxLimits cpu, wall;
+  cpu.cpu_seconds = 1;
+  wall.wall_seconds = 1;
+  const struct {
+    const char* script;
+    SandboxLimits limits;
+    const char* reason;
+  } cases[] = {
+      {"kill -SEGV $$", {}, "the verifier failed on it (signal 11"},
+      {"while :; do :; done", cpu, "more than 1 seconds of processor time"},
+      {"exec sleep 600", wall, "took longer than 1 seconds"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = Run(c.script, c.limits);
+    ASSERT_EQ(outcome.kind, Outcome::kVerdict) << c.script << ": " << outcome.note;
+    EXPECT_NE(outcome.verdict.reason.find(c.reason), std::string::npos)
+        << c.script << ": " << outcome.verdict.reason;
+  }
 }
 
 TEST_F(BoardSandboxTest, NoSocketCanBeOpened) {
   // bash's /dev/tcp makes a socket and connects: with none allowed it fails before connecting.
-  const Outcome outcome = Run(
-      "if ( exec 3<>/dev/tcp/127.0.0.1/9 ) 2>err; then echo 'accepted 1 1 0 " +
-      std::string(64, 'a') + " x'; exit 0; fi\n"
-      "grep -q 'Operation not permitted' err || { cat err; exit 2; }\n"
-      "echo 'refused no socket'; exit 1");
+  const Outcome outcome =
+      Run("if ( exec 3<>/dev/tcp/127.0.0.1/9 ) 2>err; then echo 'accepted 1 1 0 " +
+          std::string(64, 'a') +
+          " x'; exit 0; fi\n"
+          "grep -q 'Operation not permitted' err || { cat err; exit 2; }\n"
+          "echo 'refused no socket'; exit 1");
   ASSERT_EQ(outcome.kind, Outcome::kVerdict) << outcome.note;
   EXPECT_EQ(outcome.verdict.reason, "no socket");
 }
@@ -112,11 +112,12 @@ TEST_F(BoardSandboxTest, WritesOutsideTheScratchFolderFail) {
   if (SandboxSummary().find("NOT fenced (no Landlock") != std::string::npos)
     GTEST_SKIP() << "this kernel has no Landlock";
   const fs::path outside = root_ / "outside";
-  const Outcome outcome = Run(
-      "echo inside > inside.txt || exit 2\n"
-      "if echo x > '" + outside.string() + "'; then echo 'accepted 1 1 0 " +
-      std::string(64, 'a') + " x'; exit 0; fi\n"
-      "echo 'refused could not write outside'; exit 1");
+  const Outcome outcome =
+      Run("echo inside > inside.txt || exit 2\n"
+          "if echo x > '" +
+          outside.string() + "'; then echo 'accepted 1 1 0 " + std::string(64, 'a') +
+          " x'; exit 0; fi\n"
+          "echo 'refused could not write outside'; exit 1");
   ASSERT_EQ(outcome.kind, Outcome::kVerdict) << outcome.note;
   EXPECT_EQ(outcome.verdict.reason, "could not write outside");
   EXPECT_FALSE(fs::exists(outside));

@@ -1,12 +1,12 @@
 // The SQLite store: the queue's states and leases, one entry per game, the board's order and
 // week, hiding, and a file that survives being opened again.
-#include "board/sqlite_store.h"
-
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <filesystem>
 #include <string>
+
+#include "board/sqlite_store.h"
 
 namespace brumvik::board {
 namespace {
@@ -19,9 +19,9 @@ constexpr int64_t kMonday = 1797206400;
 class BoardStoreTest : public testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("brumvik-store-test-" + std::to_string(getpid()) + "-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder_ =
+        fs::temp_directory_path() / ("brumvik-store-test-" + std::to_string(getpid()) + "-" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     store_ = Open();
@@ -198,8 +198,7 @@ TEST_F(BoardStoreTest, AHiddenEntryLeavesTheBoardAndIsLogged) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open((folder_ / "board.sqlite").string().c_str(), &db), SQLITE_OK);
   sqlite3_stmt* query = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT entry, who FROM hides", -1, &query, nullptr),
-            SQLITE_OK);
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT entry, who FROM hides", -1, &query, nullptr), SQLITE_OK);
   ASSERT_EQ(sqlite3_step(query), SQLITE_ROW);
   EXPECT_EQ(reinterpret_cast<const char*>(sqlite3_column_text(query, 0)), hidden);
   EXPECT_EQ(sqlite3_step(query), SQLITE_DONE);

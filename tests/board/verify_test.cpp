@@ -131,7 +131,8 @@ TEST_F(BoardVerifyTest, ForgedAndDamagedReplaysAreRefusedWithTheirReason) {
   } cases[] = {
       {"an edited score", Edited(replace(kFinishedCheck, "Score=206", "Score=2060")),
        "line 2435: checkpoint differs"},
-      {"an edited checkpoint", Edited(replace(753, "DistancePassed=2466.3857", "DistancePassed=2500")),
+      {"an edited checkpoint",
+       Edited(replace(753, "DistancePassed=2466.3857", "DistancePassed=2500")),
        "line 753: checkpoint differs"},
       {"an edited input", Edited(slower_frame), "checkpoint differs"},
       {"another version", Edited(replace(1, "1.0.0", "0.9.0")),
@@ -157,8 +158,7 @@ TEST_F(BoardVerifyTest, ForgedAndDamagedReplaysAreRefusedWithTheirReason) {
   for (const auto& c : cases) {
     const Verdict verdict = Verify(c.bytes, c.limits);
     EXPECT_FALSE(verdict.accepted) << c.what;
-    EXPECT_NE(verdict.reason.find(c.reason), std::string::npos)
-        << c.what << ": " << verdict.reason;
+    EXPECT_NE(verdict.reason.find(c.reason), std::string::npos) << c.what << ": " << verdict.reason;
     EXPECT_EQ(verdict.reason.find("brumvik-verify-test"), std::string::npos)
         << c.what << " names the scratch file: " << verdict.reason;
   }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the game into a fresh prefix and checks what went where, that the installed program
-# answers --version, and that it starts from there with SDL's dummy drivers: after a few seconds
+# answers --version (and the world table's verifier verifies), and that it starts from there with SDL's dummy drivers: after a few seconds
 # it is still running (stopped by the time-out) and has complained about nothing.
 # Usage: install_test.sh BUILD_DIR WORK_DIR SOURCE_DIR
 set -uo pipefail
@@ -35,6 +35,13 @@ done
 if grep -qa "$source/assets" "$prefix/bin/brumvik"; then
   fail "the program holds the source tree's assets path"
 fi
+
+# The world table's verifier, installed beside the game, plays a recorded game from the game's
+# installed files.
+verdict="$(SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$prefix/bin/brumvik-verify" \
+  "$source/tests/replays/two-races.replay.gz" 2>&1)" || fail "brumvik-verify failed: $verdict"
+[[ "$verdict" == "accepted 206 "* ]] || fail "brumvik-verify said: $verdict"
+[ -x "$prefix/bin/brumvik-board" ] || fail "missing bin/brumvik-board"
 
 version="$("$prefix/bin/brumvik" --version)" || fail "--version failed"
 [[ "$version" =~ ^brumvik\ \(Brumvik!\)\ [0-9]+\.[0-9]+\.[0-9]+$ ]] ||

@@ -2,7 +2,9 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <nlohmann/json.hpp>
 
@@ -179,7 +181,7 @@ Answer BoardServer::Submit(const std::string& name, const std::string& address,
   if (!limit_.Take(address, Steady())) {
     Answer answer = Error(429, "too many submissions from this address; try again later");
     answer.headers["Retry-After"] =
-        std::to_string(static_cast<int>(limit_.Wait(address, Steady())) + 1);
+        std::to_string(std::max(1, static_cast<int>(std::ceil(limit_.Wait(address, Steady())))));
     return answer;
   }
   if (const std::string problem = NameProblem(name); !problem.empty()) return Error(400, problem);

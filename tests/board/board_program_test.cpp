@@ -489,6 +489,24 @@ TEST_F(BoardProgramTest, AnOperatorHidesAnEntryWithTheTokenAndEveryHideIsLogged)
   EXPECT_EQ(board.LogText().find("operator-secret"), std::string::npos);
 }
 
+TEST_F(BoardProgramTest, AWebBuildIsServedBesideTheBoardAndTheApi) {
+  const fs::path web = kTemp / "web-build";
+  fs::create_directories(web);
+  std::ofstream(web / "index.html") << "the game's page\n";
+  Board board("web", {"--web", web.string()});
+  const Board::Answer page = board.Get("/");
+  EXPECT_EQ(page.status, 200);
+  EXPECT_EQ(page.raw, "the game's page\n");
+  const Board::Answer table = board.Get("/board");
+  EXPECT_EQ(table.status, 200);
+  EXPECT_NE(table.raw.find("Brumvik! world table"), std::string::npos) << table.raw;
+  EXPECT_EQ(board.Entries().size(), 0u);
+  const Board::Answer nothing = board.Get("/api/v1/nothing");
+  EXPECT_EQ(nothing.status, 404);
+  EXPECT_EQ(nothing.body.value("error", ""), "there is nothing at this address");
+  board.Stop();
+}
+
 // The verifier's process id, once one runs under the server.
 pid_t VerifierOf(pid_t server) {
   for (const auto& entry : fs::directory_iterator("/proc")) {

@@ -150,9 +150,10 @@ class Board {
     }
     const std::regex listening("brumvik-board: listening on http://127\\.0\\.0\\.1:([0-9]+)");
     std::smatch match;
+    std::string log;  // what `match` points into
     ASSERT_TRUE(Eventually(
         [&] {
-          const std::string log = LogText().substr(static_cast<size_t>(from));
+          log = LogText().substr(static_cast<size_t>(from));
           return std::regex_search(log, match, listening);
         },
         30))

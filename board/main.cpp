@@ -2,6 +2,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -182,18 +184,30 @@ int main(int argc, char** argv) {
   std::printf("brumvik-board: listening on http://%s:%d\n", options->host.c_str(), *port);
   std::fflush(stdout);
 
+  std::atomic<bool> served{false}, asked{false};
   std::thread stopper([&] {
     int signal_number = 0;
     sigwait(&stop_signals, &signal_number);
+    if (served) return;  // the server ended on its own
+    asked = true;
     Log("stopping");
-    server.Stop();
+    // A signal that comes before the server has started listening is kept until it has.
+    while (!served) {
+      server.Stop();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
   });
   workers.Start();
   server.Run();
-  kill(getpid(), SIGTERM);  // the stopper's, should the server have ended on its own
+  served = true;
+  kill(getpid(), SIGTERM);  // wakes the stopper, should the server have ended on its own
   workers.Stop();
   stopper.join();
   if (own_scratch) fs::remove_all(options->workers.scratch_root);
+  if (!asked) {
+    Log("the server stopped listening on its own");
+    return 1;
+  }
   Log("stopped");
   return 0;
 }

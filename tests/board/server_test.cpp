@@ -41,8 +41,7 @@ class CountingStore : public Store {
   platform::Result<std::optional<std::string>> EntryReplay(const std::string& id) override {
     return store_->EntryReplay(id);
   }
-  platform::Result<bool> Hide(const std::string& id, const std::string& who,
-                              int64_t now) override {
+  platform::Result<bool> Hide(const std::string& id, const std::string& who, int64_t now) override {
     return store_->Hide(id, who, now);
   }
 

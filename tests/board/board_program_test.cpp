@@ -56,40 +56,13 @@ std::string Gunzip(const std::string& bytes) {
   return file.text;
 }
 
-// Runs a program to its end; its exit status (-1: it did not exit).
-int RunProgram(const std::vector<std::string>& args, const fs::path& log) {
-  const pid_t child = fork();
-  if (child == 0) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    freopen(log.c_str(), "w", stdout);
-    dup2(STDOUT_FILENO, STDERR_FILENO);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// A game played to its end on the rocks with `seed`, its name entered: the record's replay.
+// A game lost on the rocks with `seed`, its name entered: the record's replay, as the build
+// played it (tests/board/game.txt.in).
 std::string PlayedReplay(int seed) {
-  const fs::path folder = kTemp / ("game-" + std::to_string(seed));
-  fs::create_directories(folder);
-  std::ofstream(folder / "script.txt") << "size 640 480\nseed " << seed
-                                       << "\nframes 300 0.016\npress Enter\nframes 40 0.016\n"
-                                          "press Enter\nframes 5 0.016\npress Enter\n"
-                                          "hold Right\nframes 900 0.016\npress Space\n"
-                                          "frames 900 0.016\npress Space\nframes 1100 0.016\n"
-                                          "press Space\nframes 120 0.016\npress Enter\n"
-                                          "frames 30 0.016\n";
-  const int status = RunProgram({BRUMVIK_RUN, (folder / "script.txt").string(), "--store",
-                                 (folder / "registry.toml").string()},
-                                folder / "run.log");
-  EXPECT_EQ(status, 0) << testfiles::ReadFile(folder / "run.log");
-  const std::string replay = testfiles::ReadFile(folder / "replays/last.replay.gz");
-  EXPECT_FALSE(replay.empty()) << "no replay kept for seed " << seed;
+  const std::string path =
+      std::string(BRUMVIK_GAMES) + "/game-" + std::to_string(seed) + ".replay.gz";
+  const std::string replay = testfiles::ReadFile(path);
+  EXPECT_FALSE(replay.empty()) << "no replay in " << path;
   return replay;
 }
 

@@ -534,14 +534,14 @@ TEST_F(BoardProgramTest, AVerifierKilledMidJobLeavesTheJobToBeVerifiedOnceMore) 
 }
 
 TEST_F(BoardProgramTest, NothingIsLostOrCountedTwiceWhenTheServerIsKilled) {
-  Board board("killed-server");
+  Board board("killed-server", {"--workers", "2"});
   std::vector<std::string> ids;
   for (const std::string* game : {game_a_, game_b_}) {
     const Board::Answer sent = board.Submit("Anna", *game);
     ASSERT_EQ(sent.status, 202) << sent.raw;
     ids.push_back(sent.body["id"]);
   }
-  // Killed while the first job is being verified, the second waiting.
+  // Killed while a job is being verified, the other one verified or not yet.
   ASSERT_TRUE(Eventually([&] { return VerifierOf(board.pid()) != 0; }, 30)) << board.LogText();
   board.Kill();
   board.Start();

@@ -29,7 +29,8 @@ CREATE TABLE submissions (
   lease_until INTEGER NOT NULL DEFAULT 0,
   attempts INTEGER NOT NULL DEFAULT 0,
   reason TEXT NOT NULL DEFAULT '',
-  entry TEXT
+  entry TEXT,
+  finished INTEGER NOT NULL DEFAULT 0
 );
 CREATE INDEX submissions_queue ON submissions (state, created);
 CREATE TABLE entries (
@@ -242,8 +243,9 @@ Status SqliteStore::Finish(const Job& job, const Verdict& verdict, int64_t now) 
   const int64_t created = running.Int(1);
   if (!verdict.accepted) {
     return done(Statement(*this,
-                          "UPDATE submissions SET state = 'refused', reason = ? WHERE id = ?",
-                          {verdict.reason, job.id})
+                          "UPDATE submissions SET state = 'refused', reason = ?, finished = ? "
+                          "WHERE id = ?",
+                          {verdict.reason, now, job.id})
                     .Run());
   }
   // The same game again is the entry it already made.
@@ -255,9 +257,10 @@ Status SqliteStore::Finish(const Job& job, const Verdict& verdict, int64_t now) 
   if (Status s = add.Run(); !s) return done(s);
   Statement entry(*this, "SELECT id FROM entries WHERE game = ?", {verdict.game});
   if (!entry.Step()) return done(entry.status().ok() ? Error("entry") : entry.status());
-  (void)now;
-  return done(Statement(*this, "UPDATE submissions SET state = 'accepted', entry = ? WHERE id = ?",
-                        {entry.Text(0), job.id})
+  return done(Statement(*this,
+                        "UPDATE submissions SET state = 'accepted', entry = ?, finished = ? "
+                        "WHERE id = ?",
+                        {entry.Text(0), now, job.id})
                   .Run());
 }
 

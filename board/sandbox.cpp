@@ -194,7 +194,14 @@ std::string SandboxSummary() {
                                            std::to_string(landlock) + ")"
                                      : "writes NOT fenced (no Landlock in this kernel)";
   summary += kAuditArch ? ", no sockets (seccomp)" : ", sockets NOT fenced on this machine";
-  summary += geteuid() == 0 ? ", an empty network namespace" : "";
+  // Whether a network namespace of its own can be made here: tried in a child that then ends.
+  const pid_t probe = fork();
+  if (probe == 0) _exit(unshare(CLONE_NEWNET) == 0 ? 0 : 1);
+  int status = 1;
+  if (probe > 0) waitpid(probe, &status, 0);
+  summary += probe > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0
+                 ? ", an empty network namespace"
+                 : ", no network namespace (not allowed here)";
 #if defined(__SANITIZE_ADDRESS__)
   summary += ", address space not bounded (sanitizer build)";
 #endif

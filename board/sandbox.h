@@ -45,7 +45,8 @@ Outcome RunVerifier(const std::string& verifier, const std::string& scratch_root
                     const std::string& replay, const SandboxLimits& limits,
                     const std::atomic<bool>& stop);
 
-// What the sandbox can enforce here, for the server's first lines.
+// What the sandbox can enforce here, for the server's first lines. Forks once to try: call it
+// before any other thread starts.
 std::string SandboxSummary();
 
 }  // namespace brumvik::board

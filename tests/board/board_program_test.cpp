@@ -7,6 +7,7 @@
 #include <httplib.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -112,6 +113,8 @@ class Board {
     args.insert(args.end(), options_.begin(), options_.end());
     pid_ = fork();
     if (pid_ == 0) {
+      // A test that crashes takes its server with it.
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
       for (const std::string& e : environment_) putenv(const_cast<char*>(e.c_str()));
       std::vector<char*> argv;
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));

@@ -34,6 +34,11 @@
 namespace brumvik {
 namespace {
 
+#ifdef __EMSCRIPTEN__
+// The replay the page plays (none while the game itself is played), for the page's tests.
+const ReplayPlayer* watched = nullptr;
+#endif
+
 int Fail(const std::string& message) {
   platform::ReportFailure(message);
   return 1;
@@ -113,12 +118,15 @@ int Main(int argc, char** argv) {
                                                 start.seed);
         },
         &sound);
+#ifdef __EMSCRIPTEN__
+    watched = &player;
+#endif
     window.Maximize();
     if (const platform::Status ran = run(player); !ran) return Fail(ran.message());
     return 0;
   }
   // Every game is recorded; the ones worth keeping go beside the table. (The page keeps none:
-  // it has nowhere to watch them.)
+  // it watches only replays fetched from its site.)
 #ifdef __EMSCRIPTEN__
   Recorder recorder(window, {});
 #else
@@ -146,6 +154,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* brumvik_records() {
   for (const brumvik::TRecordItem& record : brumvik::Game.RecordsObject.RecordsTable)
     lines += record.Name + "=" + std::to_string(record.Score) + "\n";
   return lines.c_str();
+}
+// Whether the replay the page plays has come to its end: 1 it has, 0 not yet, -1 no replay.
+extern "C" EMSCRIPTEN_KEEPALIVE int brumvik_replay_ended() {
+  return brumvik::watched ? brumvik::watched->ended() : -1;
 }
 // A field of the game state or a shared global as a scripted run prints it
 // ("Game.PlayMode=_pmPlay"), or an empty line for a name the game does not know.

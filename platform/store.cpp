@@ -805,7 +805,10 @@ Status Store::Save() {
 
   Status saved = SaveFile(path_, body);
 #ifdef __EMSCRIPTEN__
-  if (saved && KeepInPage(path_.c_str(), body.data(), static_cast<int>(body.size())) == 0)
+  // Only the player's own files outlive the page: a replay watched in it plays with a table of
+  // its own, which goes with the page.
+  if (saved && path_.rfind(FolderOf(DefaultPath()) + "/", 0) == 0 &&
+      KeepInPage(path_.c_str(), body.data(), static_cast<int>(body.size())) == 0)
     return Status::Error("could not save " + path_ + ": this browser keeps nothing for the page");
 #endif
   return saved;

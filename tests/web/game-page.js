@@ -10,6 +10,8 @@ import {serve} from './server.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const site = path.resolve(here, '../../build/web');
+// Recorded replays, served beside the page at /replays/.
+export const replays = path.resolve(here, '../replays');
 
 // The game's screens by their number (its own order).
 export const kSplash = 2, kTitle = 3, kSelect = 4, kAsk = 1, kPlay = 5, kRecords = 6,
@@ -28,7 +30,7 @@ export const eachAtOnce = (t, cases, name, body) =>
 
 before(async () => {
   server = process.env.BRUMVIK_WEB_URL ? {url: process.env.BRUMVIK_WEB_URL, close() {}}
-                                       : await serve(site);
+                                       : await serve(site, {'/replays/': replays});
   browser = await chromium.launch({
     executablePath: process.env.BRUMVIK_CHROMIUM || '/usr/bin/chromium',
     // WebGL in software, as on a machine without a graphics card; the page composited in

@@ -13,12 +13,15 @@ const kTypes = {
   '.gz': 'application/gzip',
 };
 
-export async function serve(root) {
+// `mounts` serves other folders beside the root's files: {'/replays/': folder}.
+export async function serve(root, mounts = {}) {
   const log = [];
   const server = createServer(async (request, response) => {
     const url = new URL(request.url, 'http://localhost');
-    let file = path.join(root, decodeURIComponent(url.pathname));
-    if (!file.startsWith(path.resolve(root))) {
+    const [prefix, folder] = Object.entries(mounts).find(([p]) => url.pathname.startsWith(p)) ||
+        ['/', root];
+    let file = path.join(folder, decodeURIComponent(url.pathname.slice(prefix.length - 1)));
+    if (!file.startsWith(path.resolve(folder))) {
       response.writeHead(403).end();
       return;
     }

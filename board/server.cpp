@@ -66,14 +66,59 @@ void Send(httplib::Response& res, const Answer& answer) {
   res.set_content(answer.body, answer.type.c_str());
 }
 
+// A connection's stream over bytes in memory: reads the request, keeps what is written.
+class MemoryStream : public httplib::Stream {
+ public:
+  MemoryStream(std::string_view request, std::string address)
+      : request_(request), address_(std::move(address)) {}
+
+  bool is_readable() const override { return true; }
+  bool is_writable() const override { return true; }
+  ssize_t read(char* ptr, size_t size) override {
+    const size_t n = std::min(size, request_.size());
+    std::copy_n(request_.data(), n, ptr);
+    request_.remove_prefix(n);
+    return static_cast<ssize_t>(n);
+  }
+  ssize_t write(const char* ptr, size_t size) override {
+    written.append(ptr, size);
+    return static_cast<ssize_t>(size);
+  }
+  void get_remote_ip_and_port(std::string& ip, int& port) const override {
+    ip = address_;
+    port = 0;
+  }
+  void get_local_ip_and_port(std::string& ip, int& port) const override {
+    ip = "127.0.0.1";
+    port = 0;
+  }
+  socket_t socket() const override { return INVALID_SOCKET; }
+
+  std::string written;
+
+ private:
+  std::string_view request_;
+  std::string address_;
+};
+
 }  // namespace
+
+class HttpServer : public httplib::Server {
+ public:
+  std::string Serve(std::string_view request, const std::string& address) {
+    MemoryStream stream(request, address);
+    bool closed = false;
+    process_request(stream, true, closed, nullptr);
+    return std::move(stream.written);
+  }
+};
 
 BoardServer::BoardServer(Store& store, ServerOptions options, std::function<void()> wake)
     : store_(store),
       options_(std::move(options)),
       wake_(std::move(wake)),
       limit_(options_.per_minute, options_.burst),
-      http_(std::make_unique<httplib::Server>()) {
+      http_(std::make_unique<HttpServer>()) {
   httplib::Server& http = *http_;
   // The limits of the connection, each chosen here rather than left to the library's defaults.
   const int threads = options_.threads;
@@ -166,6 +211,10 @@ platform::Result<int> BoardServer::Bind(const std::string& host, int port) {
   if (bound < 0)
     return platform::Status::Error("cannot listen on " + host + ":" + std::to_string(port));
   return bound;
+}
+
+std::string BoardServer::Serve(std::string_view request, const std::string& address) {
+  return http_->Serve(request, address);
 }
 
 void BoardServer::Run() { http_->listen_after_bind(); }

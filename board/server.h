@@ -16,16 +16,15 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "board/rate_limit.h"
 #include "board/store.h"
 
-namespace httplib {
-class Server;
-}
-
 namespace brumvik::board {
+
+class HttpServer;  // the library's server, its request handling open to bytes from memory
 
 struct ServerOptions {
   std::string web_dir;                // a web build served at / (empty: none)
@@ -64,6 +63,10 @@ class BoardServer {
   Answer Replay(const std::string& id);
   Answer Hide(const std::string& id, const std::string& authorization, const std::string& address);
   Answer Page();
+  // One request's bytes, as a client at `address` sends them, served the whole way the network's
+  // are (the library's parsing, the checks before the body, the routes) but from memory; the
+  // response's bytes. For fuzzing.
+  std::string Serve(std::string_view request, const std::string& address);
 
  private:
   // The best of the period, read at most once a cache lifetime.
@@ -73,7 +76,7 @@ class BoardServer {
   ServerOptions options_;
   std::function<void()> wake_;
   RateLimit limit_;
-  std::unique_ptr<httplib::Server> http_;
+  std::unique_ptr<HttpServer> http_;
   std::mutex cache_mutex_;
   struct Cached {
     std::vector<Entry> entries;

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz/scratch_folder.h"
 #include "platform/store.h"
 
 namespace {
@@ -25,20 +26,7 @@ const platform::StoreKey kKey = {"HKEY_CURRENT_USER", "Software", "Brumvik"};
   std::abort();
 }
 
-// A folder of this process's own, in memory when the system has it: every input is saved. It
-// outlives every static object, so that removing it at exit finds its name.
-const std::string& Folder() {
-  static const std::string* const folder = [] {
-    const fs::path base =
-        fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    std::string pattern = (base / "brumvik-store-fuzz-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) Fail("could not make a folder in " + base.string());
-    return new std::string(pattern);
-  }();
-  static const int removed_at_exit = std::atexit([] { fs::remove_all(*folder); });
-  (void)removed_at_exit;
-  return *folder;
-}
+const std::string& Folder() { return fuzz::ScratchFolder(); }
 
 struct Table {
   int32_t scores[9];

@@ -147,5 +147,47 @@ TEST_F(BoardServerTest, TooManySubmissionsAreToldWhenToComeBack) {
   EXPECT_EQ(server->Submit("anna", "10.0.0.2", "").status, 400);  // another address
 }
 
+// Raw requests served from memory take the network's whole way: the library's parsing, the
+// checks before the body, the routes with their query, path and body, the client's address.
+TEST_F(BoardServerTest, RawRequestsAreServedAsTheNetworksAre) {
+  ServerOptions options;
+  options.most_body = 100;
+  auto server = Server(options);
+  const std::string gzip = "\x1f\x8b" + std::string(40, 'g');
+  const struct {
+    const char* what;
+    std::string request;
+    const char* status_line;
+    const char* body;  // a part of it
+  } cases[] = {
+      {"a submission",
+       "POST /api/v1/submissions?name=Anna HTTP/1.1\r\nContent-Length: 42\r\n\r\n" + gzip,
+       "HTTP/1.1 202 Accepted", "\"state\":\"pending\""},
+      {"a name from the query",
+       "POST /api/v1/submissions?name=anna HTTP/1.1\r\nContent-Length: 42\r\n\r\n" + gzip,
+       "HTTP/1.1 400 Bad Request", "capital"},
+      {"a body said to be too large",
+       "POST /api/v1/submissions?name=Anna HTTP/1.1\r\nContent-Length: 101\r\n\r\n",
+       "HTTP/1.1 413 Payload Too Large", "larger than 100 bytes"},
+      {"a compressed body",
+       "POST /api/v1/submissions?name=Anna HTTP/1.1\r\nContent-Encoding: gzip\r\nContent-Length: "
+       "42\r\n\r\n" +
+           gzip,
+       "HTTP/1.1 415 Unsupported Media Type", "no Content-Encoding"},
+      {"a path with nothing", "GET /api/v2/board HTTP/1.1\r\n\r\n", "HTTP/1.1 404 Not Found",
+       "nothing at this address"},
+      {"a board read", "GET /api/v1/board?period=week HTTP/1.1\r\n\r\n", "HTTP/1.1 200 OK",
+       "{\"entries\":[]}"},
+      {"not HTTP", "\x01\x02 nothing\r\n\r\n", "HTTP/1.1 400 Bad Request", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string response = server->Serve(c.request, "10.0.0.9");
+    EXPECT_EQ(response.substr(0, response.find("\r\n")), c.status_line) << c.what;
+    EXPECT_NE(response.find(c.body, response.find("\r\n\r\n")), std::string::npos)
+        << c.what << ": " << response;
+  }
+  EXPECT_EQ(wakes_, 1);
+}
+
 }  // namespace
 }  // namespace brumvik::board

@@ -180,15 +180,23 @@ int main(int argc, char** argv) {
   std::vector<std::string> ids(static_cast<size_t>(replays));
   std::vector<Clock::time_point> sent(static_cast<size_t>(replays));
   std::vector<double> waited(static_cast<size_t>(replays), -1);
-  std::atomic<int> not_taken{0};
+  std::atomic<int> not_taken{0}, resent{0};
   const Clock::time_point start = Clock::now();
   OnThreads(clients, replays, [&](int i) {
     thread_local httplib::Client client("127.0.0.1", port);
     client.set_read_timeout(60, 0);
     const auto n = static_cast<size_t>(i);
     sent[n] = Clock::now();
-    const auto answer =
-        client.Post("/api/v1/submissions?name=Load", games[n].bytes, "application/gzip");
+    // A request that got no answer is sent again, as the game's client does: the same file is
+    // the same submission, so nothing is counted twice.
+    httplib::Result answer{nullptr, httplib::Error::Unknown};
+    for (int tries = 0; tries < 3; ++tries) {
+      if (tries > 0) ++resent;
+      answer = client.Post("/api/v1/submissions?name=Load", games[n].bytes, "application/gzip");
+      if (answer) break;
+      std::fprintf(stderr, "submission %d: no answer (%s)\n", i,
+                   httplib::to_string(answer.error()).c_str());
+    }
     if (!answer || answer->status != 202) {
       ++not_taken;
       std::fprintf(stderr, "submission %d: %s\n", i,
@@ -256,6 +264,7 @@ int main(int argc, char** argv) {
   std::printf("clients %d, replays %d, workers %d\n", clients, replays, workers);
   std::printf("accepted %d, refused %d, not taken %d, lost %d\n", accepted, refused,
               not_taken.load(), lost);
+  std::printf("sent again after no answer: %d\n", resent.load());
   std::printf("submit to accepted: 95th percentile %.2f s, longest %.2f s\n", p95,
               times.empty() ? 0 : times.back());
   std::printf("submissions a second: %.1f sent, %.2f verified\n", replays / sending,

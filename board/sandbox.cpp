@@ -152,6 +152,21 @@ void Limit(int resource, rlim_t value) {
   _exit(3);
 }
 
+// Reads what the pipe holds into the output (its last kMostOutput bytes), waiting at most
+// wait_ms for it: the bytes read, or -1 once the pipe is closed.
+ssize_t ReadOutput(int pipe, std::string& output, int wait_ms) {
+  pollfd p{pipe, POLLIN, 0};
+  if (poll(&p, 1, wait_ms) <= 0) return 0;
+  char buffer[4096];
+  const ssize_t n = read(pipe, buffer, sizeof buffer);
+  if (n > 0) {
+    output.append(buffer, static_cast<size_t>(n));
+    if (output.size() > kMostOutput) output.erase(0, output.size() - kMostOutput);
+    return n;
+  }
+  return n < 0 && errno == EINTR ? 0 : -1;
+}
+
 // The last line of the output that is a verdict.
 std::string VerdictIn(const std::string& output) {
   size_t end = output.size();
@@ -275,22 +290,16 @@ Outcome RunVerifier(const std::string& verifier, const std::string& scratch_root
       }
     }
     if (open) {
-      pollfd p{pipe_ends[0], POLLIN, 0};
-      if (poll(&p, 1, 50) > 0) {
-        char buffer[4096];
-        const ssize_t n = read(pipe_ends[0], buffer, sizeof buffer);
-        if (n > 0) {
-          output.append(buffer, static_cast<size_t>(n));
-          if (output.size() > kMostOutput) output.erase(0, output.size() - kMostOutput);
-        } else if (n == 0 || errno != EINTR) {
-          open = false;
-        }
-      }
+      open = ReadOutput(pipe_ends[0], output, 50) >= 0;
     } else {
       usleep(20 * 1000);
     }
     const pid_t done = wait4(child, &status, WNOHANG, &usage);
     reaped = done == child || (done < 0 && errno != EINTR);
+  }
+  // What the verifier wrote before it ended may still be in the pipe (its verdict, after much
+  // output): read to the end, or to what is there now should a process it left hold the pipe.
+  while (open && ReadOutput(pipe_ends[0], output, 0) > 0) {
   }
   close(pipe_ends[0]);
 

@@ -59,6 +59,16 @@ TEST_F(BoardSandboxTest, ARefusalComesWithItsReason) {
   EXPECT_EQ(outcome.verdict.reason, "line 3: checkpoint differs");
 }
 
+// The verdict follows much output, all written before the verifier ends: it is read from the
+// pipe after the process is gone.
+TEST_F(BoardSandboxTest, AVerdictAfterMuchOutputIsRead) {
+  const Outcome outcome =
+      Run("head -c 60000 /dev/zero | tr '\\0' n | fold -w 99; echo\n"
+          "echo 'refused line 9: checkpoint differs'; exit 1");
+  ASSERT_EQ(outcome.kind, Outcome::kVerdict) << outcome.note;
+  EXPECT_EQ(outcome.verdict.reason, "line 9: checkpoint differs");
+}
+
 TEST_F(BoardSandboxTest, AVerdictThatDisagreesWithTheStatusOrNoVerdictIsTriedAgain) {
   for (const char* script :
        {"echo 'refused no'; exit 0", "echo 'no game files'; exit 2", "exit 1"}) {

@@ -26,7 +26,6 @@ constexpr int kBoardSize = 100;
 double Steady() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
-int64_t ServerNow() { return static_cast<int64_t>(std::time(nullptr)); }
 
 // Text from the database or the client is written as JSON even when it is not UTF-8.
 std::string Dump(const json& value) {
@@ -238,7 +237,7 @@ Answer BoardServer::Submit(const std::string& name, const std::string& address,
       static_cast<unsigned char>(body[1]) != 0x8B)
     return Error(400, "the body is not a gzip file (a replay as the game keeps it)");
   NewSubmission submission{name, address, body, Sha256(body)};
-  platform::Result<Store::Added> added = store_.Submit(submission, ServerNow());
+  platform::Result<Store::Added> added = store_.Submit(submission, UnixNow());
   if (!added) {
     Log("submission: " + added.message());
     return Error(500, "the submission could not be kept; try again later");
@@ -301,7 +300,7 @@ platform::Result<std::vector<Entry>> BoardServer::Entries(Period period) {
     if (auto it = cache_.find(period); it != cache_.end() && now < it->second.until)
       return it->second.entries;
   }
-  platform::Result<std::vector<Entry>> entries = store_.Board(period, ServerNow(), kBoardSize);
+  platform::Result<std::vector<Entry>> entries = store_.Board(period, UnixNow(), kBoardSize);
   if (!entries) {
     Log("board: " + entries.message());
     return entries;
@@ -331,7 +330,7 @@ Answer BoardServer::Hide(const std::string& id, const std::string& authorization
     return Error(401, "the token is wrong");
   }
   if (!IsId(id)) return Error(404, "no such entry");
-  platform::Result<bool> hidden = store_.Hide(id, address, ServerNow());
+  platform::Result<bool> hidden = store_.Hide(id, address, UnixNow());
   if (!hidden) {
     Log("hide of " + id + ": " + hidden.message());
     return Error(500, "the entry could not be hidden; try again");

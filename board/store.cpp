@@ -1,5 +1,7 @@
 #include "board/store.h"
 
+#include <ctime>
+
 namespace brumvik::board {
 
 int64_t WeekStart(int64_t now) {
@@ -11,5 +13,7 @@ int64_t WeekStart(int64_t now) {
   if (weekday < 0) weekday += 7;
   return (day - weekday) * kDay;
 }
+
+int64_t UnixNow() { return static_cast<int64_t>(std::time(nullptr)); }
 
 }  // namespace brumvik::board

@@ -94,6 +94,8 @@ class Store {
 
 // The start of the week (Monday, 00:00 UTC) that holds `now`.
 int64_t WeekStart(int64_t now);
+// The time now, in the store's Unix seconds.
+int64_t UnixNow();
 
 // The store a --db argument names: a file path for SQLite.
 platform::Result<std::unique_ptr<Store>> OpenStore(const std::string& where);

@@ -34,8 +34,6 @@ std::string WithoutPath(const std::string& message, const std::string& path) {
 
 }  // namespace
 
-std::string VersionLine(const std::string& version) { return "# Brumvik! " + version + " replay"; }
-
 std::string Sha256(std::string_view bytes) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int size = 0;

@@ -23,9 +23,6 @@ struct VerifyLimits {
   int64_t most_frames = 60 * 60 * 60 * 4;  // four hours at 60 frames a second
 };
 
-// The version line a replay of this game starts with.
-std::string VersionLine(const std::string& version);
-
 // Verifies the replay file at `path` (gzip or plain text). `make_game` makes the headless game.
 Verdict VerifyReplay(const std::string& path, const std::string& version,
                      const VerifyLimits& limits, const ScriptRun::MakeGame& make_game);

@@ -1,15 +1,10 @@
 #include "board/workers.h"
 
 #include <chrono>
-#include <ctime>
 
 #include "board/log.h"
 
 namespace brumvik::board {
-
-namespace {
-int64_t WorkerNow() { return static_cast<int64_t>(std::time(nullptr)); }
-}  // namespace
 
 Workers::Workers(Store& store, WorkerOptions options)
     : store_(store), options_(std::move(options)) {
@@ -40,7 +35,7 @@ void Workers::Stop() {
 void Workers::Work(int number) {
   while (!stop_) {
     platform::Result<std::optional<Job>> taken =
-        store_.TakeJob(WorkerNow(), options_.lease_seconds);
+        store_.TakeJob(UnixNow(), options_.lease_seconds);
     if (!taken) {
       Log("worker " + std::to_string(number) + ": " + taken.message());
     } else if (*taken) {
@@ -70,7 +65,7 @@ void Workers::Handle(const Job& job) {
     outcome.verdict.reason = "it could not be verified (" + outcome.note + ")";
   }
   const Verdict& v = outcome.verdict;
-  if (const platform::Status finished = store_.Finish(job, v, WorkerNow()); !finished) {
+  if (const platform::Status finished = store_.Finish(job, v, UnixNow()); !finished) {
     Log(name + ": " + finished.message());
     return;
   }

@@ -23,21 +23,22 @@ to_centiseconds() {
 }
 
 # stage NAME: ends the stage before and begins this one.
-# A job run beside the stages (its pid in beside_pid) is counted by `times` once it has ended and
-# been reaped, in whichever stage is under way then: it writes its own processors' time, in
-# hundredths of a second, to beside_cpu_file, which is taken off that stage's.
+# A job run beside the stages (its pid in beside_pids) is counted by `times` once it has ended
+# and been reaped, in whichever stage is under way then: it writes its own processors' time, in
+# hundredths of a second, to its file in beside_cpu_files, which is taken off that stage's.
 stage_names=() stage_seconds=() stage_cpu=() stage_started="" stage_cpu_started=""
-beside_pid="" beside_cpu_file=""
+beside_pids=() beside_cpu_files=()
 end_stage() {
   [ -n "$stage_started" ] || return 0
   stage_seconds+=($((SECONDS - stage_started)))
   measure_cpu
-  local used=$((cpu_used - stage_cpu_started))
-  if [ -n "$beside_pid" ] && [ -s "$beside_cpu_file" ] && ! kill -0 "$beside_pid" 2>/dev/null
-  then
-    used=$((used - $(cat "$beside_cpu_file")))
-    beside_pid=""
-  fi
+  local used=$((cpu_used - stage_cpu_started)) i
+  for i in "${!beside_pids[@]}"; do
+    if [ -s "${beside_cpu_files[i]}" ] && ! kill -0 "${beside_pids[i]}" 2>/dev/null; then
+      used=$((used - $(cat "${beside_cpu_files[i]}")))
+      unset 'beside_pids[i]' 'beside_cpu_files[i]'
+    fi
+  done
   stage_cpu+=($((used / 100)))
   stage_started=""
 }

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <mutex>
-#include <random>
 #include <variant>
 
 namespace brumvik::board {
@@ -52,21 +51,6 @@ CREATE TABLE hides (
 );
 )sql",
 };
-
-// The order of the board: the higher score first, then the earlier submission.
-constexpr const char* kBetter =
-    "(e.score > x.score OR (e.score = x.score AND (e.date < x.date OR "
-    "(e.date = x.date AND e.id < x.id))))";
-
-std::string NewId() {
-  static std::mutex mutex;
-  static std::random_device device;
-  const std::lock_guard lock(mutex);
-  char text[17];
-  const uint64_t value = (uint64_t{device()} << 32) | device();
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
-  return text;
-}
 
 class Statement;
 
@@ -186,7 +170,7 @@ Status SqliteStore::Migrate() {
 Result<Store::Added> SqliteStore::Submit(const NewSubmission& submission, int64_t now) {
   const std::lock_guard lock(mutex_);
   for (int tries = 0; tries < 3; ++tries) {
-    const std::string id = NewId();
+    const std::string id = NewSubmissionId();
     Statement insert(*this,
                      "INSERT INTO submissions (id, created, name, address, digest, replay, state) "
                      "VALUES (?, ?, ?, ?, ?, ?, 'pending') ON CONFLICT (digest) DO NOTHING",
@@ -284,7 +268,7 @@ Result<std::optional<SubmissionState>> SqliteStore::State(const std::string& id)
       std::string(
           "SELECT s.state, s.reason, x.score, x.level, x.hidden, (SELECT count(*) FROM entries e "
           "WHERE e.hidden = 0 AND ") +
-      kBetter + ") FROM submissions s LEFT JOIN entries x ON x.id = s.entry WHERE s.id = ?";
+      kBetterEntry + ") FROM submissions s LEFT JOIN entries x ON x.id = s.entry WHERE s.id = ?";
   Statement query(*this, sql.c_str(), {id});
   if (!query.Step()) {
     if (!query.status()) return query.status();

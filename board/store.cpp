@@ -1,6 +1,9 @@
 #include "board/store.h"
 
+#include <cstdio>
 #include <ctime>
+#include <mutex>
+#include <random>
 
 namespace brumvik::board {
 
@@ -12,6 +15,16 @@ int64_t WeekStart(int64_t now) {
   int64_t weekday = (day + 3) % 7;
   if (weekday < 0) weekday += 7;
   return (day - weekday) * kDay;
+}
+
+std::string NewSubmissionId() {
+  static std::mutex mutex;
+  static std::random_device device;
+  const std::lock_guard lock(mutex);
+  char text[17];
+  const uint64_t value = (uint64_t{device()} << 32) | device();
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+  return text;
 }
 
 int64_t UnixNow() { return static_cast<int64_t>(std::time(nullptr)); }

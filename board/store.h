@@ -1,7 +1,7 @@
 // What the board keeps: submissions, which are also the queue of verification jobs, and the
 // entries of the board that accepted ones made. The HTTP side and the workers see only this
-// interface, so another database can stand behind it; SQLite is the one built in
-// (board/sqlite_store.h).
+// interface, so either database stands behind them: SQLite, embedded (board/sqlite_store.h), or
+// PostgreSQL, for many machines (board/postgres_store.h).
 //
 // A submission goes pending -> running (taken by a worker, with a lease) -> accepted or refused.
 // A running job whose lease has run out is taken again; a worker finishes a job only with the
@@ -97,7 +97,16 @@ int64_t WeekStart(int64_t now);
 // The time now, in the store's Unix seconds.
 int64_t UnixNow();
 
-// The store a --db argument names: a file path for SQLite.
+// The store a --db argument names: postgresql://... (or postgres://...) for PostgreSQL
+// (board/postgres_store.h), anything else a file path for SQLite.
 platform::Result<std::unique_ptr<Store>> OpenStore(const std::string& where);
+
+// For the stores themselves: a new submission's id, 16 random hexadecimal digits.
+std::string NewSubmissionId();
+// The SQL condition that entry e is better placed than entry x on the board: the higher score
+// first, then the earlier submission.
+inline constexpr const char* kBetterEntry =
+    "(e.score > x.score OR (e.score = x.score AND (e.date < x.date OR "
+    "(e.date = x.date AND e.id < x.id))))";
 
 }  // namespace brumvik::board

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "board/log.h"
+#include "board/postgres_store.h"
 #include "board/server.h"
 #include "board/store.h"
 #include "board/workers.h"
@@ -24,8 +25,14 @@ constexpr const char* kUsage = R"(usage: brumvik-board [OPTION]...
 The world table of Brumvik!: takes replays, proves each by playing it, and serves the board.
 
   --db FILE              the SQLite database (default board.sqlite), made when missing
+  --db postgresql://USER@HOST:PORT/NAME
+                         a PostgreSQL database instead, for many machines (any libpq
+                         connection URI; a password is better in ~/.pgpass or PGPASSWORD)
   --listen HOST:PORT     where to listen (default 127.0.0.1:8080; port 0: any free one, printed)
-  --workers N            verifications at once (default 1)
+  --workers N            verifications at once (default 1; 0: a front end, HTTP only)
+  --no-http              a worker only: verify, serve nothing (with PostgreSQL, on any machine)
+  --lease-seconds S      how long a job taken is kept from other workers (default: the
+                         verification's wall time and a minute); a worker that dies leaves it
   --web DIR              serve a web build's folder at / (the board page then at /board)
   --token TOKEN          the operator's token for hiding entries (or BRUMVIK_BOARD_TOKEN)
   --per-minute N         submissions an address may make a minute (default 6)
@@ -45,6 +52,7 @@ POST /api/v1/entries/ID/hide with "Authorization: Bearer TOKEN".
 
 struct Options {
   std::string db = "board.sqlite";
+  bool http = true;
   std::string host = "127.0.0.1";
   int port = 8080;
   ServerOptions server;
@@ -68,6 +76,10 @@ std::optional<Options> Parse(int argc, char** argv, bool* help) {
     if (arg == "--help") {
       *help = true;
       return std::nullopt;
+    }
+    if (arg == "--no-http") {
+      o.http = false;
+      continue;
     }
     if (i + 1 >= argc) {
       std::fprintf(stderr, "brumvik-board: unknown option or missing value: %s\n", arg.c_str());
@@ -118,6 +130,9 @@ std::optional<Options> Parse(int argc, char** argv, bool* help) {
       if (!number(1, 3600)) return std::nullopt;
       o.workers.limits.wall_seconds = static_cast<int>(n);
       o.workers.limits.cpu_seconds = static_cast<int>(n);
+    } else if (arg == "--lease-seconds") {
+      if (!number(1, 86400)) return std::nullopt;
+      o.workers.lease_seconds = static_cast<int>(n);
     } else if (arg == "--scratch") {
       o.workers.scratch_root = value;
     } else if (arg == "--verifier") {
@@ -126,6 +141,17 @@ std::optional<Options> Parse(int argc, char** argv, bool* help) {
       std::fprintf(stderr, "brumvik-board: unknown option %s (see --help)\n", arg.c_str());
       return std::nullopt;
     }
+  }
+  if (!o.http && o.workers.count == 0) {
+    std::fprintf(stderr, "brumvik-board: --no-http with --workers 0 leaves nothing to do\n");
+    return std::nullopt;
+  }
+  if (o.workers.lease_seconds != 0 && o.workers.lease_seconds <= o.workers.limits.wall_seconds) {
+    std::fprintf(stderr,
+                 "brumvik-board: --lease-seconds must be longer than a verification may take "
+                 "(--verify-seconds, %d)\n",
+                 o.workers.limits.wall_seconds);
+    return std::nullopt;
   }
   return o;
 }
@@ -165,23 +191,32 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "brumvik-board: %s\n", store.message().c_str());
     return 1;
   }
-  // This process is the only worker of its SQLite file: a job left running was left by a
-  // process that is gone.
-  if (const platform::Status released = (*store)->ReleaseAll(); !released) {
-    std::fprintf(stderr, "brumvik-board: %s\n", released.message().c_str());
-    return 1;
+  // With SQLite this process is the only worker of its file: a job left running was left by a
+  // process that is gone. With PostgreSQL other workers may hold theirs this moment: a job whose
+  // worker died is taken again when its lease runs out.
+  if (options->workers.count > 0 && !IsPostgresAddress(options->db)) {
+    if (const platform::Status released = (*store)->ReleaseAll(); !released) {
+      std::fprintf(stderr, "brumvik-board: %s\n", released.message().c_str());
+      return 1;
+    }
   }
   Workers workers(**store, options->workers);
-  BoardServer server(**store, options->server, [&workers] { workers.Wake(); });
-  workers.on_finished = [&server](const std::string&) { server.Forget(); };
-  const platform::Result<int> port = server.Bind(options->host, options->port);
-  if (!port) {
-    std::fprintf(stderr, "brumvik-board: %s\n", port.message().c_str());
-    return 1;
+  std::optional<BoardServer> server;
+  if (options->http) {
+    server.emplace(**store, options->server, [&workers] { workers.Wake(); });
+    // A front end only learns of another process's verdicts when its cache runs out.
+    workers.on_finished = [&server](const std::string&) { server->Forget(); };
+    const platform::Result<int> port = server->Bind(options->host, options->port);
+    if (!port) {
+      std::fprintf(stderr, "brumvik-board: %s\n", port.message().c_str());
+      return 1;
+    }
+    if (options->server.token.empty()) Log("no operator token: hiding entries is off");
+    std::printf("brumvik-board: listening on http://%s:%d\n", options->host.c_str(), *port);
+  } else {
+    std::printf("brumvik-board: verifying, %d at once, with no HTTP\n", options->workers.count);
   }
-  Log("verifier sandbox: " + SandboxSummary());
-  if (options->server.token.empty()) Log("no operator token: hiding entries is off");
-  std::printf("brumvik-board: listening on http://%s:%d\n", options->host.c_str(), *port);
+  if (options->workers.count > 0) Log("verifier sandbox: " + SandboxSummary());
   std::fflush(stdout);
 
   std::atomic<bool> served{false}, asked{false};
@@ -192,19 +227,21 @@ int main(int argc, char** argv) {
     asked = true;
     Log("stopping");
     // A signal that comes before the server has started listening is kept until it has.
-    while (!served) {
-      server.Stop();
+    while (server && !served) {
+      server->Stop();
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
   });
   workers.Start();
-  server.Run();
-  served = true;
-  kill(getpid(), SIGTERM);  // wakes the stopper, should the server have ended on its own
-  workers.Stop();
+  if (server) {
+    server->Run();
+    served = true;
+    kill(getpid(), SIGTERM);  // wakes the stopper, should the server have ended on its own
+  }
   stopper.join();
+  workers.Stop();
   if (own_scratch) fs::remove_all(options->workers.scratch_root);
-  if (!asked) {
+  if (server && !asked) {
     Log("the server stopped listening on its own");
     return 1;
   }

@@ -1,5 +1,6 @@
-// The real brumvik-board, started on 127.0.0.1 with a port of its own choosing and a database in
-// a fresh folder, answering real replays made by brumvik-run from small scripts. Each answer is
+// The real brumvik-board, started on 127.0.0.1 with a port of its own choosing and a fresh
+// database, SQLite or PostgreSQL (each case runs on both), answering real replays made by
+// brumvik-run from small scripts. Each answer is
 // checked by its HTTP status and JSON; each server is stopped with SIGTERM and must end with
 // status 0 (or is killed on purpose). Every wait polls with a deadline.
 #include <arpa/inet.h>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "platform/gzip_text.h"
+#include "tests/board/databases.h"
 #include "tests/files.h"
 
 namespace {
@@ -29,6 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 using Clock = std::chrono::steady_clock;
+using boardtest::Database;
 
 const fs::path kTemp =
     fs::temp_directory_path() / ("brumvik-board-test-" + std::to_string(getpid()));
@@ -90,13 +93,19 @@ std::string Edited(const std::string& replay,
   return Gzip(text);
 }
 
+// One brumvik-board process. Several of them may share one database (a front end and workers
+// of their own, with --workers 0 and --no-http): the first is made with a fresh one, the others
+// with its database().
 class Board {
  public:
-  explicit Board(std::string name, std::vector<std::string> options = {},
-                 std::vector<std::string> environment = {})
-      : folder_(kTemp / name), options_(std::move(options)), environment_(std::move(environment)) {
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
+  Board(Database database, std::string name, std::vector<std::string> options = {},
+        std::vector<std::string> environment = {})
+      : Board(name, {}, std::move(options), std::move(environment)) {
+    db_ = boardtest::FreshDatabase(database, folder_);
+    Start();
+  }
+  Board(std::string name, const Board& sharing, std::vector<std::string> options)
+      : Board(name, sharing.db_, std::move(options), {}) {
     Start();
   }
   ~Board() {
@@ -106,10 +115,9 @@ class Board {
   void Start() {
     const std::streamoff from =
         fs::exists(Log()) ? static_cast<std::streamoff>(fs::file_size(Log())) : 0;
-    std::vector<std::string> args = {
-        BRUMVIK_BOARD, "--db",      (folder_ / "board.sqlite").string(), "--listen",
-        "127.0.0.1:0", "--scratch", (folder_ / "scratch").string(),      "--burst",
-        "1000"};
+    std::vector<std::string> args = {BRUMVIK_BOARD, "--db",    db_,   "--listen", "127.0.0.1:0",
+                                     "--scratch",   (folder_ / "scratch").string(), "--burst",
+                                     "1000"};
     args.insert(args.end(), options_.begin(), options_.end());
     pid_ = fork();
     if (pid_ == 0) {
@@ -124,16 +132,20 @@ class Board {
       execv(argv[0], argv.data());
       _exit(127);
     }
-    const std::regex listening("brumvik-board: listening on http://127\\.0\\.0\\.1:([0-9]+)");
+    // A worker with no HTTP says it is at work; a server, where it listens.
+    const bool http = std::find(args.begin(), args.end(), "--no-http") == args.end();
+    const std::regex started(http ? "brumvik-board: listening on http://127\\.0\\.0\\.1:([0-9]+)"
+                                  : "brumvik-board: verifying, [0-9]+ at once, with no HTTP");
     std::smatch match;
     std::string log;  // what `match` points into
     ASSERT_TRUE(Eventually(
         [&] {
           log = LogText().substr(static_cast<size_t>(from));
-          return std::regex_search(log, match, listening);
+          return std::regex_search(log, match, started);
         },
         30))
         << LogText();
+    if (!http) return;
     port_ = std::stoi(match[1]);
     client_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
     client_->set_read_timeout(30, 0);
@@ -216,14 +228,25 @@ class Board {
     return answer;
   }
 
+  Board(std::string name, std::string db, std::vector<std::string> options,
+        std::vector<std::string> environment)
+      : folder_(kTemp / name),
+        db_(std::move(db)),
+        options_(std::move(options)),
+        environment_(std::move(environment)) {
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+
   fs::path folder_;
+  std::string db_;  // its --db
   std::vector<std::string> options_, environment_;
   pid_t pid_ = -1;
   int port_ = 0;
   std::unique_ptr<httplib::Client> client_;
 };
 
-class BoardProgramTest : public testing::Test {
+class BoardProgramTest : public testing::TestWithParam<Database> {
  protected:
   static void SetUpTestSuite() {
     fs::remove_all(kTemp);
@@ -242,8 +265,8 @@ class BoardProgramTest : public testing::Test {
 std::string* BoardProgramTest::game_a_ = nullptr;
 std::string* BoardProgramTest::game_b_ = nullptr;
 
-TEST_F(BoardProgramTest, RealGamesAreAcceptedWithTheScoreTheServerComputedAndShown) {
-  Board board("accepted");
+TEST_P(BoardProgramTest, RealGamesAreAcceptedWithTheScoreTheServerComputedAndShown) {
+  Board board(GetParam(), "accepted");
   const int score_a = CheckpointScore(Gunzip(*game_a_));
   const int score_b = CheckpointScore(Gunzip(*game_b_));
   ASSERT_NE(score_a, score_b) << "the two seeds should make two scores";
@@ -289,8 +312,8 @@ TEST_F(BoardProgramTest, RealGamesAreAcceptedWithTheScoreTheServerComputedAndSho
   board.Stop();
 }
 
-TEST_F(BoardProgramTest, TheSameGameSubmittedTwiceIsOneEntry) {
-  Board board("same-game");
+TEST_P(BoardProgramTest, TheSameGameSubmittedTwiceIsOneEntry) {
+  Board board(GetParam(), "same-game");
   const std::string first = board.Accepted("Anna", *game_a_);
   // The same bytes: the same submission.
   const Board::Answer again = board.Submit("Boris", *game_a_);
@@ -314,8 +337,8 @@ TEST_F(BoardProgramTest, TheSameGameSubmittedTwiceIsOneEntry) {
   board.Stop();
 }
 
-TEST_F(BoardProgramTest, ForgedDamagedAndUnfitSubmissionsAreRefusedWithTheirReason) {
-  Board board("refused");
+TEST_P(BoardProgramTest, ForgedDamagedAndUnfitSubmissionsAreRefusedWithTheirReason) {
+  Board board(GetParam(), "refused");
   const std::string& game = *game_a_;
   const auto replace_in_last_check = [](std::string from, std::string to) {
     return [=](std::vector<std::string>& lines) {
@@ -385,8 +408,8 @@ TEST_F(BoardProgramTest, ForgedDamagedAndUnfitSubmissionsAreRefusedWithTheirReas
   board.Stop();
 }
 
-TEST_F(BoardProgramTest, ABodyTooLargeIsRefusedBeforeItIsRead) {
-  Board board("large");
+TEST_P(BoardProgramTest, ABodyTooLargeIsRefusedBeforeItIsRead) {
+  Board board(GetParam(), "large");
   // A request that says it brings 100 MB, of which only its start is sent.
   const int s = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
@@ -429,8 +452,8 @@ TEST_F(BoardProgramTest, ABodyTooLargeIsRefusedBeforeItIsRead) {
   board.Stop();
 }
 
-TEST_F(BoardProgramTest, SubmissionsPerAddressAreLimited) {
-  Board board("rate", {"--burst", "2", "--per-minute", "1"});
+TEST_P(BoardProgramTest, SubmissionsPerAddressAreLimited) {
+  Board board(GetParam(), "rate", {"--burst", "2", "--per-minute", "1"});
   EXPECT_EQ(board.Submit("Anna", std::string(400, '\x07')).status, 400);
   EXPECT_EQ(board.Submit("Anna", std::string(400, '\x07')).status, 400);
   const Board::Answer third = board.Submit("Anna", *game_a_);
@@ -439,13 +462,13 @@ TEST_F(BoardProgramTest, SubmissionsPerAddressAreLimited) {
   board.Stop();
 }
 
-TEST_F(BoardProgramTest, AnOperatorHidesAnEntryWithTheTokenAndEveryHideIsLogged) {
+TEST_P(BoardProgramTest, AnOperatorHidesAnEntryWithTheTokenAndEveryHideIsLogged) {
   {
-    Board closed("hide-off");
+    Board closed(GetParam(), "hide-off");
     EXPECT_EQ(closed.Post("/api/v1/entries/0123456789abcdef/hide", "").status, 403);
     closed.Stop();
   }
-  Board board("hide", {}, {"BRUMVIK_BOARD_TOKEN=operator-secret"});
+  Board board(GetParam(), "hide", {}, {"BRUMVIK_BOARD_TOKEN=operator-secret"});
   const std::string id = board.Accepted("Anna", *game_a_);
   const Board::Answer wrong =
       board.Post("/api/v1/entries/" + id + "/hide", "", {{"Authorization", "Bearer guess"}});
@@ -466,11 +489,11 @@ TEST_F(BoardProgramTest, AnOperatorHidesAnEntryWithTheTokenAndEveryHideIsLogged)
   EXPECT_EQ(board.LogText().find("operator-secret"), std::string::npos);
 }
 
-TEST_F(BoardProgramTest, AWebBuildIsServedBesideTheBoardAndTheApi) {
+TEST_P(BoardProgramTest, AWebBuildIsServedBesideTheBoardAndTheApi) {
   const fs::path web = kTemp / "web-build";
   fs::create_directories(web);
   std::ofstream(web / "index.html") << "the game's page\n";
-  Board board("web", {"--web", web.string()});
+  Board board(GetParam(), "web", {"--web", web.string()});
   const Board::Answer page = board.Get("/");
   EXPECT_EQ(page.status, 200);
   EXPECT_EQ(page.raw, "the game's page\n");
@@ -512,8 +535,8 @@ int Matches(const std::string& text, const std::string& pattern) {
       std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator()));
 }
 
-TEST_F(BoardProgramTest, AVerifierKilledMidJobLeavesTheJobToBeVerifiedOnceMore) {
-  Board board("killed-verifier");
+TEST_P(BoardProgramTest, AVerifierKilledMidJobLeavesTheJobToBeVerifiedOnceMore) {
+  Board board(GetParam(), "killed-verifier");
   // The game, then long on its last screen: the verification takes a few seconds.
   const std::string slow = Edited(
       *game_a_, [](std::vector<std::string>& lines) { lines.push_back("frames 80000 0.016"); });
@@ -536,8 +559,12 @@ TEST_F(BoardProgramTest, AVerifierKilledMidJobLeavesTheJobToBeVerifiedOnceMore) 
   EXPECT_EQ(Count(log, ": accepted"), 1) << log;
 }
 
-TEST_F(BoardProgramTest, NothingIsLostOrCountedTwiceWhenTheServerIsKilled) {
-  Board board("killed-server", {"--workers", "2"});
+TEST_P(BoardProgramTest, NothingIsLostOrCountedTwiceWhenTheServerIsKilled) {
+  // With PostgreSQL a server that starts again leaves the jobs it held to their leases (other
+  // servers may be at work on the same database): a short one, still longer than a verification
+  // may take.
+  Board board(GetParam(), "killed-server",
+              {"--workers", "2", "--verify-seconds", "20", "--lease-seconds", "21"});
   std::vector<std::string> ids;
   for (const std::string* game : {game_a_, game_b_}) {
     const Board::Answer sent = board.Submit("Anna", *game);
@@ -559,5 +586,37 @@ TEST_F(BoardProgramTest, NothingIsLostOrCountedTwiceWhenTheServerIsKilled) {
   }
   EXPECT_EQ(Count(log, ": accepted"), 2) << log;
 }
+
+// The shape of many machines on one: a front end that only serves HTTP, and workers in processes
+// of their own with no HTTP, on the front end's database. A worker killed in the middle of a job
+// leaves it to the next; each submission is accepted once.
+TEST_P(BoardProgramTest, AFrontEndAndWorkersOfTheirOwnShareTheQueue) {
+  Board front(GetParam(), "front", {"--workers", "0"});
+  std::vector<std::string> ids;
+  for (const std::string* game : {game_a_, game_b_}) {
+    const Board::Answer sent = front.Submit("Anna", *game);
+    ASSERT_EQ(sent.status, 202) << sent.raw;
+    ids.push_back(sent.body["id"]);
+  }
+  EXPECT_EQ(front.Get("/api/v1/submissions/" + ids[0]).body["state"], "pending");
+  const std::vector<std::string> worker_options = {
+      "--no-http", "--workers", "1", "--verify-seconds", "20", "--lease-seconds", "21"};
+  Board worker("worker", front, worker_options);
+  ASSERT_TRUE(Eventually([&] { return VerifierOf(worker.pid()) != 0; }, 30)) << worker.LogText();
+  worker.Kill();
+  Board next("next-worker", front, worker_options);
+  for (const std::string& id : ids) EXPECT_EQ(front.Verdict(id)["state"], "accepted");
+  // The front end's board is read again once its cache runs out.
+  EXPECT_TRUE(Eventually([&] { return front.Entries().size() == 2; }, 30));
+  next.Stop();
+  front.Stop();
+  const std::string log = worker.LogText() + next.LogText();
+  for (const std::string& id : ids)
+    EXPECT_EQ(Matches(log, "job " + id + " \\(attempt [0-9]+\\): accepted"), 1) << log;
+  EXPECT_EQ(Count(front.LogText(), ": verifying"), 0) << front.LogText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, BoardProgramTest, testing::ValuesIn(boardtest::kDatabases),
+                         boardtest::DatabaseName);
 
 }  // namespace

@@ -1,29 +1,33 @@
-// The SQLite store: the queue's states and leases, one entry per game, the board's order and
-// week, hiding, and a file that survives being opened again.
+// The store, on SQLite and on PostgreSQL alike: the queue's states and leases, one entry per
+// game, the board's order and week, hiding, a database that keeps what was written, and two
+// stores on one database (two machines) taking jobs at once.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <filesystem>
+#include <map>
+#include <pqxx/pqxx>
 #include <string>
+#include <thread>
 
-#include "board/sqlite_store.h"
+#include "board/store.h"
+#include "tests/board/databases.h"
 
 namespace brumvik::board {
 namespace {
 
 namespace fs = std::filesystem;
+using boardtest::Database;
 
 // Monday 14 December 2026, 00:00 UTC.
 constexpr int64_t kMonday = 1797206400;
 
-class BoardStoreTest : public testing::Test {
+class BoardStoreTest : public testing::TestWithParam<Database> {
  protected:
   void SetUp() override {
-    folder_ =
-        fs::temp_directory_path() / ("brumvik-store-test-" + std::to_string(getpid()) + "-" +
-                                     testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder_ = fs::temp_directory_path() / ("brumvik-store-test-" + std::to_string(getpid()));
     fs::remove_all(folder_);
     fs::create_directories(folder_);
+    where_ = boardtest::FreshDatabase(GetParam(), folder_);
     store_ = Open();
   }
   void TearDown() override {
@@ -31,7 +35,7 @@ class BoardStoreTest : public testing::Test {
     fs::remove_all(folder_);
   }
   std::unique_ptr<Store> Open() {
-    auto store = OpenSqliteStore((folder_ / "board.sqlite").string());
+    auto store = OpenStore(where_);
     EXPECT_TRUE(store) << store.message();
     return store ? std::move(*store) : nullptr;
   }
@@ -72,10 +76,11 @@ class BoardStoreTest : public testing::Test {
   }
 
   fs::path folder_;
+  std::string where_;  // the --db of the database
   std::unique_ptr<Store> store_;
 };
 
-TEST_F(BoardStoreTest, TheSameBytesAreOneSubmission) {
+TEST_P(BoardStoreTest, TheSameBytesAreOneSubmission) {
   const std::string id = Submit("replay", kMonday);
   auto again = store_->Submit({"Boris", "10.0.0.2", "replay", "digest of replay"}, kMonday + 5);
   ASSERT_TRUE(again);
@@ -83,7 +88,7 @@ TEST_F(BoardStoreTest, TheSameBytesAreOneSubmission) {
   EXPECT_EQ(again->id, id);
 }
 
-TEST_F(BoardStoreTest, JobsAreTakenOldestFirstAndOnceWhileLeased) {
+TEST_P(BoardStoreTest, JobsAreTakenOldestFirstAndOnceWhileLeased) {
   const std::string second = Submit("b", kMonday + 2);
   const std::string first = Submit("a", kMonday + 1);
   EXPECT_EQ(Take(kMonday + 10).id, first);
@@ -94,7 +99,7 @@ TEST_F(BoardStoreTest, JobsAreTakenOldestFirstAndOnceWhileLeased) {
   EXPECT_EQ(StateOf(first).state, "pending");  // running reads as pending
 }
 
-TEST_F(BoardStoreTest, AJobWhoseLeaseRanOutIsTakenAgainAndOnlyTheLatestAttemptCounts) {
+TEST_P(BoardStoreTest, AJobWhoseLeaseRanOutIsTakenAgainAndOnlyTheLatestAttemptCounts) {
   const std::string id = Submit("a", kMonday);
   const Job stale = Take(kMonday, 30);
   auto early = store_->TakeJob(kMonday + 29, 30);
@@ -116,7 +121,7 @@ TEST_F(BoardStoreTest, AJobWhoseLeaseRanOutIsTakenAgainAndOnlyTheLatestAttemptCo
   EXPECT_EQ(StateOf(id).state, "refused");
 }
 
-TEST_F(BoardStoreTest, ReleasedJobsAreQueuedAgain) {
+TEST_P(BoardStoreTest, ReleasedJobsAreQueuedAgain) {
   const std::string id = Submit("a", kMonday);
   const Job job = Take(kMonday);
   ASSERT_TRUE(store_->Release(job));
@@ -125,7 +130,7 @@ TEST_F(BoardStoreTest, ReleasedJobsAreQueuedAgain) {
   EXPECT_EQ(Take(kMonday + 1).id, id);
 }
 
-TEST_F(BoardStoreTest, TheSameGameAgainIsItsFirstEntry) {
+TEST_P(BoardStoreTest, TheSameGameAgainIsItsFirstEntry) {
   const std::string first = AcceptedEntry(300, "game-1", kMonday);
   const std::string other = AcceptedEntry(400, "game-2", kMonday + 1);
   const std::string again = AcceptedEntry(300, "game-1", kMonday + 2);
@@ -139,7 +144,7 @@ TEST_F(BoardStoreTest, TheSameGameAgainIsItsFirstEntry) {
   EXPECT_EQ(StateOf(again).score, 300);
 }
 
-TEST_F(BoardStoreTest, TheBoardIsBestFirstThenEarliestAndCountsItsPlaces) {
+TEST_P(BoardStoreTest, TheBoardIsBestFirstThenEarliestAndCountsItsPlaces) {
   const std::string late = AcceptedEntry(200, "a", kMonday + 50);
   const std::string best = AcceptedEntry(900, "b", kMonday + 60);
   const std::string early = AcceptedEntry(200, "c", kMonday + 40);
@@ -159,7 +164,7 @@ TEST_F(BoardStoreTest, TheBoardIsBestFirstThenEarliestAndCountsItsPlaces) {
   EXPECT_EQ(top->size(), 2u);
 }
 
-TEST_F(BoardStoreTest, AWeekStartsOnMondayAtMidnightUtc) {
+TEST_P(BoardStoreTest, AWeekStartsOnMondayAtMidnightUtc) {
   EXPECT_EQ(WeekStart(kMonday), kMonday);
   EXPECT_EQ(WeekStart(kMonday - 1), kMonday - 7 * 86400);
   EXPECT_EQ(WeekStart(kMonday + 7 * 86400 - 1), kMonday);
@@ -176,7 +181,7 @@ TEST_F(BoardStoreTest, AWeekStartsOnMondayAtMidnightUtc) {
   EXPECT_EQ(all->size(), 2u);
 }
 
-TEST_F(BoardStoreTest, AHiddenEntryLeavesTheBoardAndIsLogged) {
+TEST_P(BoardStoreTest, AHiddenEntryLeavesTheBoardAndIsLogged) {
   const std::string hidden = AcceptedEntry(900, "a", kMonday);
   const std::string kept = AcceptedEntry(100, "b", kMonday + 1);
   auto done = store_->Hide(hidden, "127.0.0.1", kMonday + 2);
@@ -194,19 +199,12 @@ TEST_F(BoardStoreTest, AHiddenEntryLeavesTheBoardAndIsLogged) {
   auto replay = store_->EntryReplay(hidden);
   ASSERT_TRUE(replay);
   EXPECT_FALSE(*replay);
-  // The log of hides is in the file.
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open((folder_ / "board.sqlite").string().c_str(), &db), SQLITE_OK);
-  sqlite3_stmt* query = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT entry, who FROM hides", -1, &query, nullptr), SQLITE_OK);
-  ASSERT_EQ(sqlite3_step(query), SQLITE_ROW);
-  EXPECT_EQ(reinterpret_cast<const char*>(sqlite3_column_text(query, 0)), hidden);
-  EXPECT_EQ(sqlite3_step(query), SQLITE_DONE);
-  sqlite3_finalize(query);
-  sqlite3_close(db);
+  // The log of hides is in the database.
+  EXPECT_EQ(boardtest::Query(where_, "SELECT entry || ' ' || who FROM hides"),
+            std::vector<std::string>{hidden + " 127.0.0.1"});
 }
 
-TEST_F(BoardStoreTest, AnEntrysReplayIsItsFirstSubmissionsBytes) {
+TEST_P(BoardStoreTest, AnEntrysReplayIsItsFirstSubmissionsBytes) {
   const std::string id = Submit(std::string("\x1f\x8b\0bytes", 8), kMonday);
   ASSERT_TRUE(store_->Finish(Take(kMonday), Accepted(10, "g"), kMonday));
   auto replay = store_->EntryReplay(id);
@@ -214,7 +212,7 @@ TEST_F(BoardStoreTest, AnEntrysReplayIsItsFirstSubmissionsBytes) {
   EXPECT_EQ(**replay, std::string("\x1f\x8b\0bytes", 8));
 }
 
-TEST_F(BoardStoreTest, WhatWasWrittenIsThereWhenTheFileIsOpenedAgain) {
+TEST_P(BoardStoreTest, WhatWasWrittenIsThereWhenTheDatabaseIsOpenedAgain) {
   const std::string accepted = AcceptedEntry(700, "g", kMonday);
   const std::string pending = Submit("p", kMonday + 1);
   store_ = Open();
@@ -223,15 +221,100 @@ TEST_F(BoardStoreTest, WhatWasWrittenIsThereWhenTheFileIsOpenedAgain) {
   EXPECT_EQ(Take(kMonday + 2).id, pending);
 }
 
-TEST_F(BoardStoreTest, AFileOfANewerBoardIsRefused) {
+TEST_P(BoardStoreTest, ADatabaseOfANewerBoardIsRefused) {
   store_.reset();
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open((folder_ / "board.sqlite").string().c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version=99", nullptr, nullptr, nullptr), SQLITE_OK);
-  sqlite3_close(db);
-  auto store = OpenSqliteStore((folder_ / "board.sqlite").string());
+  // Where each database counts the schema's steps applied.
+  boardtest::Query(where_, GetParam() == Database::kSqlite
+                               ? "PRAGMA user_version=99"
+                               : "INSERT INTO board_schema (step) VALUES (99)");
+  auto store = OpenStore(where_);
   ASSERT_FALSE(store);
   EXPECT_NE(store.message().find("newer board"), std::string::npos) << store.message();
+}
+
+// Two stores on one database, as two machines' workers, taking every job at once: each job is
+// taken by one of them, once.
+TEST_P(BoardStoreTest, TwoStoresTakingJobsAtOnceNeverTakeTheSameJob) {
+  constexpr int kJobs = 60;
+  std::map<std::string, int> taken;
+  for (int i = 0; i < kJobs; ++i) taken[Submit("replay " + std::to_string(i), kMonday + i)] = 0;
+  std::unique_ptr<Store> other = Open();
+  ASSERT_TRUE(other);
+  std::vector<std::string> by[2];
+  const auto work = [&](Store& store, std::vector<std::string>& mine) {
+    for (;;) {
+      auto job = store.TakeJob(kMonday + kJobs, 60);
+      ASSERT_TRUE(job) << job.message();
+      if (!*job) return;
+      mine.push_back((*job)->id);
+      ASSERT_TRUE(store.Finish(**job, Accepted(10, (*job)->id), kMonday + kJobs));
+    }
+  };
+  std::thread first([&] { work(*store_, by[0]); });
+  std::thread second([&] { work(*other, by[1]); });
+  first.join();
+  second.join();
+  for (const auto& ids : by)
+    for (const std::string& id : ids) ++taken[id];
+  for (const auto& [id, times] : taken) EXPECT_EQ(times, 1) << id;
+  EXPECT_EQ(taken.size(), static_cast<size_t>(kJobs));
+  EXPECT_EQ(by[0].size() + by[1].size(), static_cast<size_t>(kJobs));
+  auto board = store_->Board(Period::kAll, kMonday + kJobs, 100);
+  ASSERT_TRUE(board);
+  EXPECT_EQ(board->size(), static_cast<size_t>(kJobs));
+}
+
+// A worker's store that dies holding a job: another store takes it once its lease has run out,
+// and once only.
+TEST_P(BoardStoreTest, AJobWhoseHolderDiedIsTakenOnceByAnother) {
+  const std::string id = Submit("a", kMonday);
+  Take(kMonday, 30);
+  store_.reset();  // its connection gone, the job never finished
+  std::unique_ptr<Store> other = Open();
+  ASSERT_TRUE(other);
+  auto early = other->TakeJob(kMonday + 29, 30);
+  ASSERT_TRUE(early);
+  EXPECT_FALSE(*early);
+  auto again = other->TakeJob(kMonday + 30, 30);
+  ASSERT_TRUE(again && *again);
+  EXPECT_EQ((*again)->id, id);
+  EXPECT_EQ((*again)->attempt, 2);
+  std::unique_ptr<Store> third = Open();
+  ASSERT_TRUE(third);
+  auto none = third->TakeJob(kMonday + 31, 30);
+  ASSERT_TRUE(none);
+  EXPECT_FALSE(*none);
+  ASSERT_TRUE(other->Finish(**again, Accepted(50, "g"), kMonday + 32));
+  store_ = std::move(third);
+  EXPECT_EQ(StateOf(id).state, "accepted");
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, BoardStoreTest, testing::ValuesIn(boardtest::kDatabases),
+                         boardtest::DatabaseName);
+
+// PostgreSQL's own: a job whose row another worker holds locked, in the middle of taking it, is
+// skipped rather than waited for (without SKIP LOCKED the take would wait for that transaction,
+// here for ever).
+TEST(BoardPostgresStoreTest, AJobLockedByAnotherTakerIsSkippedNotWaitedFor) {
+  const fs::path folder = fs::temp_directory_path() / ("brumvik-store-test-" + std::to_string(getpid()));
+  const std::string where = boardtest::FreshDatabase(Database::kPostgres, folder);
+  auto store = OpenStore(where);
+  ASSERT_TRUE(store) << store.message();
+  auto first = (*store)->Submit({"Anna", "127.0.0.1", "a", "digest a"}, kMonday);
+  auto second = (*store)->Submit({"Anna", "127.0.0.1", "b", "digest b"}, kMonday + 1);
+  ASSERT_TRUE(first && second);
+  pqxx::connection connection(where);
+  pqxx::work holder(connection);
+  holder.exec_params("SELECT id FROM submissions WHERE id = $1 FOR UPDATE", first->id);
+  auto job = (*store)->TakeJob(kMonday + 2, 60);
+  ASSERT_TRUE(job) << job.message();
+  ASSERT_TRUE(*job);
+  EXPECT_EQ((*job)->id, second->id);
+  // Once the holder has gone without taking it, the first job is there to take.
+  holder.abort();
+  auto next = (*store)->TakeJob(kMonday + 2, 60);
+  ASSERT_TRUE(next && *next);
+  EXPECT_EQ((*next)->id, first->id);
 }
 
 }  // namespace

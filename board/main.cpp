@@ -24,10 +24,11 @@ namespace {
 constexpr const char* kUsage = R"(usage: brumvik-board [OPTION]...
 The world table of Brumvik!: takes replays, proves each by playing it, and serves the board.
 
-  --db FILE              the SQLite database (default board.sqlite), made when missing
+  --db FILE              the SQLite database (default board.sqlite, or BRUMVIK_BOARD_DB),
+                         made when missing
   --db postgresql://USER@HOST:PORT/NAME
                          a PostgreSQL database instead, for many machines (any libpq
-                         connection URI; a password is better in ~/.pgpass or PGPASSWORD)
+                         connection URI; its password in PGPASSWORD or ~/.pgpass)
   --listen HOST:PORT     where to listen (default 127.0.0.1:8080; port 0: any free one, printed)
   --workers N            verifications at once (default 1; 0: a front end, HTTP only)
   --no-http              a worker only: verify, serve nothing (with PostgreSQL, on any machine)
@@ -71,6 +72,7 @@ bool Number(const char* text, double low, double high, double* out) {
 std::optional<Options> Parse(int argc, char** argv, bool* help) {
   Options o;
   if (const char* token = std::getenv("BRUMVIK_BOARD_TOKEN")) o.server.token = token;
+  if (const char* db = std::getenv("BRUMVIK_BOARD_DB")) o.db = db;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help") {

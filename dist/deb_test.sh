@@ -25,7 +25,9 @@ for f in ./usr/bin/brumvik ./usr/share/brumvik/scene.txt \
   ./usr/share/applications/org.brumvik.Brumvik.desktop \
   ./usr/share/icons/hicolor/128x128/apps/org.brumvik.Brumvik.png \
   ./usr/share/metainfo/org.brumvik.Brumvik.metainfo.xml \
-  ./usr/lib/systemd/system/brumvik-board.service; do
+  ./usr/lib/systemd/system/brumvik-board.service \
+  ./usr/lib/systemd/system/brumvik-board-front.service \
+  ./usr/lib/systemd/system/brumvik-board-worker.service; do
   grep -q " $f\$" <<<"$contents" || fail "the package lacks $f"
 done
 dpkg-deb -x "$deb" "$work/root"

@@ -20,7 +20,8 @@ cmake --install "$build" --prefix "$prefix" >/dev/null || { echo "FAIL: cmake --
 
 for f in bin/brumvik share/brumvik/scene.txt share/brumvik/icon/icon128.png \
   share/applications/org.brumvik.Brumvik.desktop \
-  share/metainfo/org.brumvik.Brumvik.metainfo.xml lib/systemd/system/brumvik-board.service; do
+  share/metainfo/org.brumvik.Brumvik.metainfo.xml lib/systemd/system/brumvik-board.service \
+  lib/systemd/system/brumvik-board-front.service lib/systemd/system/brumvik-board-worker.service; do
   [ -f "$prefix/$f" ] || fail "missing $f"
 done
 for size in 32 48 64 128; do

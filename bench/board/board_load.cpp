@@ -9,8 +9,11 @@
 //   board reads a second
 //   verification speed: the games' seconds of play per second of the verifiers' processor time
 //
+// The server keeps its board in SQLite in that folder, or, with --db, in the PostgreSQL database
+// given, which must be empty (make one with createdb).
+//
 // Usage: board_load BRUMVIK_BOARD BRUMVIK_RUN GAME_SCRIPT [--clients N] [--replays N]
-//                   [--workers N] [--read-seconds S]
+//                   [--workers N] [--read-seconds S] [--db postgresql://...]
 #include <httplib.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -115,14 +118,17 @@ double ChildrenCpuSeconds(pid_t pid) {
 int main(int argc, char** argv) {
   if (argc < 4)
     Die("usage: board_load BRUMVIK_BOARD BRUMVIK_RUN GAME_SCRIPT [--clients N] [--replays N] "
-        "[--workers N] [--read-seconds S]");
+        "[--workers N] [--read-seconds S] [--db postgresql://...]");
   const std::string board = argv[1], run = argv[2], script = ReadFile(argv[3]);
   int clients = 20, replays = 200, workers = 2;
   double read_seconds = 3;
+  std::string database;  // empty: SQLite in the folder
   for (int i = 4; i + 1 < argc; i += 2) {
     const std::string option = argv[i];
     const double value = std::atof(argv[i + 1]);
-    if (option == "--clients")
+    if (option == "--db")
+      database = argv[i + 1];
+    else if (option == "--clients")
       clients = static_cast<int>(value);
     else if (option == "--replays")
       replays = static_cast<int>(value);
@@ -153,7 +159,7 @@ int main(int argc, char** argv) {
   const pid_t pid = fork();
   if (pid == 0) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    const std::string db = (folder / "board.sqlite").string(),
+    const std::string db = database.empty() ? (folder / "board.sqlite").string() : database,
                       scratch = (folder / "scratch").string(), count = std::to_string(workers);
     freopen(log.c_str(), "w", stdout);
     dup2(STDOUT_FILENO, STDERR_FILENO);
@@ -261,7 +267,8 @@ int main(int argc, char** argv) {
   std::sort(times.begin(), times.end());
   const double p95 = times.empty() ? 0 : times[(times.size() * 95 + 99) / 100 - 1];
   const int lost = replays - accepted;
-  std::printf("clients %d, replays %d, workers %d\n", clients, replays, workers);
+  std::printf("clients %d, replays %d, workers %d, %s\n", clients, replays, workers,
+              database.empty() ? "SQLite" : "PostgreSQL");
   std::printf("accepted %d, refused %d, not taken %d, lost %d\n", accepted, refused,
               not_taken.load(), lost);
   std::printf("sent again after no answer: %d\n", resent.load());

@@ -101,7 +101,12 @@ void Limit(int resource, rlim_t value) {
   if (getppid() == 1) _exit(3);
   dup2(output, STDOUT_FILENO);
   dup2(output, STDERR_FILENO);
-  if (output > STDERR_FILENO) close(output);
+  // Nothing else of the server's goes with the verifier: not its listening socket, its clients'
+  // connections or its database's (a connection already logged in), which the library and the
+  // database's client open without close-on-exec.
+  if (close_range(STDERR_FILENO + 1, ~0U, 0) != 0) {
+    for (int fd = STDERR_FILENO + 1; fd < 65536; ++fd) close(fd);
+  }
   if (chdir(folder) != 0) {
     Say("sandbox: cannot enter the scratch folder\n");
     _exit(3);

@@ -3,6 +3,7 @@
 // scratch folder nor open a socket. Small shell scripts stand in for the verifier.
 #include "board/sandbox.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,6 +51,18 @@ TEST_F(BoardSandboxTest, TheVerdictIsTheLastVerdictLineAndTheReplayIsInTheScratc
   EXPECT_EQ(outcome.verdict.level, 2);
   // Each job's folder goes with it.
   EXPECT_TRUE(fs::is_empty(root_ / "scratch"));
+}
+
+TEST_F(BoardSandboxTest, TheVerifierHoldsNoneOfTheServersFiles) {
+  // As a socket or a database's connection is open in the server, with no close-on-exec.
+  const int held = open("/dev/null", O_RDONLY);
+  ASSERT_GT(held, STDERR_FILENO);
+  const Outcome outcome = Run("[ -e /proc/$$/fd/" + std::to_string(held) +
+                              " ] && { echo 'refused it holds the file'; exit 1; }\n"
+                              "echo 'accepted 1 1 0 " + std::string(64, 'c') + " 1.0.0'\n");
+  close(held);
+  ASSERT_EQ(outcome.kind, Outcome::kVerdict) << outcome.note;
+  EXPECT_TRUE(outcome.verdict.accepted) << outcome.verdict.reason;
 }
 
 TEST_F(BoardSandboxTest, ARefusalComesWithItsReason) {

@@ -21,6 +21,7 @@ using json = nlohmann::json;
 using Answer = BoardServer::Answer;
 
 constexpr int kBoardSize = 100;
+constexpr int kListenBacklog = 1024;
 
 // Seconds on a steady clock, for the rate limit and the cache.
 double Steady() {
@@ -104,6 +105,14 @@ class MemoryStream : public httplib::Stream {
 
 class HttpServer : public httplib::Server {
  public:
+  // The length of the queue of connections not yet accepted. The library listens with a queue
+  // of 5, compiled into Debian's library: with 20 clients or more connecting at once the kernel
+  // took the queue for a flood and answered with SYN cookies, and now and then a cookie did not
+  // check out and the client's connection was reset with its request sent, a request with no
+  // answer (docs/board.md). Listening again on a listening socket only sets its queue's length;
+  // the system caps it at net.core.somaxconn.
+  bool SetBacklog(int backlog) { return ::listen(svr_sock_, backlog) == 0; }
+
   std::string Serve(std::string_view request, const std::string& address) {
     MemoryStream stream(request, address);
     bool closed = false;
@@ -209,6 +218,9 @@ platform::Result<int> BoardServer::Bind(const std::string& host, int port) {
       port == 0 ? http_->bind_to_any_port(host) : (http_->bind_to_port(host, port) ? port : -1);
   if (bound < 0)
     return platform::Status::Error("cannot listen on " + host + ":" + std::to_string(port));
+  if (!http_->SetBacklog(kListenBacklog))
+    return platform::Status::Error("cannot listen on " + host + ":" + std::to_string(port) +
+                                   " with a queue of " + std::to_string(kListenBacklog));
   return bound;
 }
 

@@ -151,6 +151,36 @@ Language LanguageOfLocale(std::string_view locale) {
                                                                   : Language::kEnglish;
 }
 
+bool IsWorldAddress(std::string_view address) {
+  if (address.empty()) return true;
+  if (address.size() > static_cast<size_t>(kMostAddressChars)) return false;
+  size_t host = 0;
+  if (address.starts_with("http://")) {
+    host = 7;
+  } else if (address.starts_with("https://")) {
+    host = 8;
+  } else {
+    return false;
+  }
+  if (address.size() == host || address[host] == '/' || address[host] == ':') return false;
+  for (const char c : address) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u <= 0x20 || u >= 0x7F || c == '?' || c == '#' || c == '\\' || c == '"') return false;
+  }
+  return true;
+}
+
+std::string WorldAddressOrDefault(std::string_view address) {
+#ifdef __EMSCRIPTEN__
+  constexpr std::string_view kDefault = "";  // the page's own host: paths from its root
+#else
+  constexpr std::string_view kDefault = "http://127.0.0.1:8080";
+#endif
+  std::string chosen(address.empty() ? kDefault : address);
+  while (!chosen.empty() && chosen.back() == '/') chosen.pop_back();
+  return chosen;
+}
+
 std::string SettingsPathBeside(const std::string& table_path) {
   // By hand rather than through std::filesystem::path, which reads a narrow string in the
   // system's code page on Windows: the paths are UTF-8 everywhere (a profile named in Cyrillic).
@@ -183,6 +213,28 @@ Settings LoadSettings(const platform::Store& store, Language fallback_language,
     } else {
       complaints->push_back(store.path() + ": Language is neither \"ru\" nor \"en\"; it stays \"" +
                             std::string(CodeOfLanguage(s.language)) + "\"");
+    }
+  }
+  if (store.ValueExists(kKey, "WorldTable")) {
+    int32_t value = 0;
+    if (store.ReadInt(kKey, "WorldTable", &value) && (value == 0 || value == 1)) {
+      s.world_table = value == 1;
+    } else {
+      complaints->push_back(store.path() +
+                            ": WorldTable is neither 0 nor 1; no record is sent to the world table");
+    }
+  }
+  if (store.ValueExists(kKey, "WorldTableAddress")) {
+    std::string address;
+    if (store.ReadString(kKey, "WorldTableAddress", &address, kMostAddressChars) &&
+        IsWorldAddress(address)) {
+      s.world_address = address;
+    } else {
+      complaints->push_back(store.path() +
+                            ": WorldTableAddress is not an http:// or https:// address; it stays "
+                            "the default, " +
+                            (WorldAddressOrDefault("").empty() ? std::string("the page's own host")
+                                                               : WorldAddressOrDefault("")));
     }
   }
   // The keys are read in the controls' order, and taken as the panel takes them: a key another
@@ -222,7 +274,8 @@ Settings LoadSettings(const platform::Store& store, Language fallback_language,
 platform::Status SaveSettings(const Settings& s, platform::Store* store) {
   for (const auto& [name, value] : {std::pair<const char*, int>{"Music", s.music},
                                     {"Effects", s.effects},
-                                    {"Fullscreen", s.fullscreen ? 1 : 0}}) {
+                                    {"Fullscreen", s.fullscreen ? 1 : 0},
+                                    {"WorldTable", s.world_table ? 1 : 0}}) {
     if (platform::Status written = store->WriteInt(kKey, name, value); !written) return written;
   }
   if (platform::Status written =
@@ -235,6 +288,10 @@ platform::Status SaveSettings(const Settings& s, platform::Store* store) {
         !written)
       return written;
   }
+  if (platform::Status written =
+          store->WriteString(kKey, "WorldTableAddress", s.world_address, kMostAddressChars);
+      !written)
+    return written;
   return store->Save();
 }
 
@@ -285,6 +342,13 @@ std::string SettingsScript(const Settings& from, const Settings& settings) {
     lines += '\n';
   }
   return lines;
+}
+
+std::string DescribeWorldTable(const Settings& s) {
+  std::string line = s.world_table ? "WorldTable on=1" : "WorldTable on=0";
+  line += " address=";
+  line += s.world_address;
+  return line;
 }
 
 std::string DescribeSettings(const Settings& s) {

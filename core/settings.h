@@ -12,6 +12,12 @@
 //   Faster = "Right"
 //   Brake = "Left"
 //   Pause = "P"
+//   WorldTable = 0
+//   WorldTableAddress = ""
+//
+// WorldTable = 1 sends each new record's replay and name to the world table's server at
+// WorldTableAddress ("https://host[:port]" or "http://..."; empty: the default, the page's own
+// host on the web and http://127.0.0.1:8080, where the server starts by default, elsewhere).
 //
 // An entry that is missing takes its default quietly; one that is damaged (a number out of range,
 // a key name the game does not know, a key that cannot be taken) takes its default with one line
@@ -53,6 +59,10 @@ struct Settings {
       {0x25, 0},     // brake: Left
       {'P', 0},      // pause: P (Esc pauses whatever the settings)
   }};
+  // Whether new records go to the world table, and its server's address (empty: the default).
+  // Neither changes the game, so neither is in a replay.
+  bool world_table = false;
+  std::string world_address;
 
   bool operator==(const Settings&) const = default;
 
@@ -82,6 +92,16 @@ std::optional<Language> LanguageFromCode(std::string_view code);
 // "C"): Russian for Russian, Ukrainian and Belarusian, English for anything else.
 Language LanguageOfLocale(std::string_view locale);
 
+// The longest address the file takes, in characters.
+inline constexpr int kMostAddressChars = 200;
+// Whether `address` can be the world table's: empty (the default), or http:// or https:// with a
+// host, at most kMostAddressChars characters, with no spaces, control characters, query or
+// fragment.
+bool IsWorldAddress(std::string_view address);
+// The address requests go to: `address`, or the default for an empty one ("" on the web: the
+// page's own host). Never ends in '/'.
+std::string WorldAddressOrDefault(std::string_view address);
+
 // settings.toml in the folder of the table's file.
 std::string SettingsPathBeside(const std::string& table_path);
 
@@ -110,6 +130,9 @@ platform::Status SavePlayerSettings();
 // without them plays with the defaults, in Russian). Applied in order to `from`, they give
 // exactly these keys.
 std::string SettingsScript(const Settings& from, const Settings& settings);
+
+// One line for scripted runs about the world table: "WorldTable on=1 address=https://...".
+std::string DescribeWorldTable(const Settings& settings);
 
 // One line for scripted runs: "Settings music=70 effects=100 fullscreen=0 language=en
 // jump=Up,Space faster=Right brake=Left pause=P".

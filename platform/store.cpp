@@ -528,7 +528,7 @@ std::string Store::DefaultPath() {
 }
 #endif
 
-bool Store::IsReadableString(const std::string& text) {
+bool Store::IsReadableString(const std::string& text, int most_chars) {
   int chars = 0;
   size_t i = 0;
   while (i < text.size()) {
@@ -536,7 +536,7 @@ bool Store::IsReadableString(const std::string& text) {
     const size_t length = DecodeUtf8(text, i, &code);
     if (length == 0) return false;
     if (code < 0x20 || code == 0x7F) return false;
-    if (++chars > kMaxStringChars) return false;
+    if (++chars > most_chars) return false;
     i += length;
   }
   return true;
@@ -770,11 +770,12 @@ bool Store::ReadInt(const StoreKey& key, const std::string& name, int32_t* out) 
   return true;
 }
 
-bool Store::ReadString(const StoreKey& key, const std::string& name, std::string* out) const {
+bool Store::ReadString(const StoreKey& key, const std::string& name, std::string* out,
+                       int most_chars) const {
   const toml::node* node = FindValue(tree_->root, key, name);
   if (node == nullptr || !node->is_string()) return false;
   const std::string& value = node->as_string()->get();
-  if (!IsReadableString(value)) return false;
+  if (!IsReadableString(value, most_chars)) return false;
   *out = value;
   return true;
 }
@@ -785,11 +786,12 @@ Status Store::WriteInt(const StoreKey& key, const std::string& name, int32_t val
   return Status();
 }
 
-Status Store::WriteString(const StoreKey& key, const std::string& name, const std::string& value) {
+Status Store::WriteString(const StoreKey& key, const std::string& name, const std::string& value,
+                          int most_chars) {
   if (key.empty()) return Status::Error("could not store " + name + ": the root holds no values");
-  if (!IsReadableString(value)) {
+  if (!IsReadableString(value, most_chars)) {
     return Status::Error("could not store " + PathText(key, name) +
-                         ": the text is not UTF-8 of at most " + std::to_string(kMaxStringChars) +
+                         ": the text is not UTF-8 of at most " + std::to_string(most_chars) +
                          " characters without control characters");
   }
   FindOrMakeKey(tree_->root, key)->insert_or_assign(name, value);

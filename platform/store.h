@@ -68,13 +68,17 @@ class Store {
 
   // Reads a value; false (and *out untouched) when it is missing or unreadable.
   bool ReadInt(const StoreKey& key, const std::string& name, int32_t* out) const;
-  bool ReadString(const StoreKey& key, const std::string& name, std::string* out) const;
+  // A string longer than `most_chars` characters is unreadable (a name's, most_chars: an
+  // address's, longer).
+  bool ReadString(const StoreKey& key, const std::string& name, std::string* out,
+                  int most_chars = kMaxStringChars) const;
 
   // Sets a value in memory, creating the key when missing, in place of whatever held the name;
   // Save writes it. Fails, changing nothing, for the empty key path, or (strings) when the text
   // would be unreadable.
   Status WriteInt(const StoreKey& key, const std::string& name, int32_t value);
-  Status WriteString(const StoreKey& key, const std::string& name, const std::string& value);
+  Status WriteString(const StoreKey& key, const std::string& name, const std::string& value,
+                     int most_chars = kMaxStringChars);
 
   // Writes the whole store to its file, creating the folder when missing. On failure the message
   // names the file (for a file that could not be read, it is warning()); the file is as before
@@ -82,8 +86,8 @@ class Store {
   Status Save();
 
   // Whether `text` is readable as a string value: valid UTF-8, no control characters,
-  // at most kMaxStringChars characters.
-  static bool IsReadableString(const std::string& text);
+  // at most `most_chars` characters.
+  static bool IsReadableString(const std::string& text, int most_chars = kMaxStringChars);
 
   // Whether the TOML parser may be given `text`. toml++ 3.3.0 (as Debian ships it) reaches
   // undefined behaviour when it asks whether U+00A1..U+0499 (Cyrillic among them), U+2C5E..U+3057

@@ -11,6 +11,7 @@
 #include "core/form.h"
 #include "core/my_game.h"
 #include "core/settings.h"
+#include "core/submissions.h"
 #include "platform/audio/wave_player.h"
 #include "platform/host.h"
 #include "platform/keys.h"
@@ -147,6 +148,9 @@ void Application::Pointer(const platform::PointerEvent& event) { FormPointer(eve
 
 void Application::Frame(double seconds) {
   if (std::isfinite(seconds) && seconds > 0) clock_ += seconds;
+  // The world table's answers, taken before the game's step; they change only what the
+  // records screen says.
+  if (WorldTable) WorldTable->Tick(PlayerSettings);
   GLCadencer1Progress(seconds, clock_);
   platform::WavePlayer* sound = form_.DXSound1;
   if (!sound) return;

@@ -59,12 +59,18 @@ HeadlessGame::HeadlessGame(const platform::Assets& assets,
 }
 
 HeadlessGame::~HeadlessGame() {
+  if (WorldTable == world_.get()) WorldTable = nullptr;
   host_.Attach(nullptr);
   sound_.SetPlayLog(nullptr);
   if (!own_store_dir_.empty()) {
     std::error_code ignored;
     std::filesystem::remove_all(own_store_dir_, ignored);
   }
+}
+
+void HeadlessGame::SendToWorldTable(std::unique_ptr<platform::HttpClient> client) {
+  world_ = OpenWorldTable(RecordsStorePath, std::move(client));
+  WorldTable = world_.get();
 }
 
 const std::vector<int>& HeadlessGame::TakePlayed() {

@@ -14,6 +14,7 @@
 #include "app/application.h"
 #include "app/recorder.h"
 #include "core/form.h"
+#include "core/submissions.h"
 #include "platform/audio/wave_player.h"
 #include "platform/headless.h"
 
@@ -81,6 +82,9 @@ class HeadlessGame {
   // The clips of every play request since the last call, in order; the log is emptied.
   const std::vector<int>& TakePlayed();
   void RecordAudio(bool on) { recording_ = on; }
+  // Sends this game's new records to the world table through `client` when the player's
+  // settings say so, keeping the unsent ones beside the table, as the desktop game does.
+  void SendToWorldTable(std::unique_ptr<platform::HttpClient> client);
 
  private:
   // A headless game that cannot start says why and exits.
@@ -99,6 +103,7 @@ class HeadlessGame {
   std::unique_ptr<TForm1> form_;
   std::unique_ptr<Application> app_;
   std::unique_ptr<platform::Canvas> canvas_;
+  std::unique_ptr<Submissions> world_;
   int64_t mixed_frames_ = 0;
   bool recording_ = false;
   std::vector<float> audio_;

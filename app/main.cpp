@@ -21,11 +21,13 @@
 #include "core/form.h"
 #include "core/my_game.h"
 #include "core/settings.h"
+#include "core/submissions.h"
 #include "platform/assets.h"
 #include "platform/audio/clip_bank.h"
 #include "platform/audio/wave_player.h"
 #include "platform/console.h"
 #include "platform/data_dir.h"
+#include "platform/http.h"
 #include "platform/locale.h"
 #include "platform/sdl_window.h"
 #include "platform/status.h"
@@ -128,10 +130,15 @@ int Main(int argc, char** argv) {
   // Every game is recorded; the ones worth keeping go beside the table. (The page keeps none:
   // it watches only replays fetched from its site.)
 #ifdef __EMSCRIPTEN__
-  Recorder recorder(window, {});
+  Recorder recorder(window, {}, /*record_anyway=*/true);
 #else
   Recorder recorder(window, ReplaysFolder(platform::Store::DefaultPath()));
 #endif
+  // New records go to the world table when the player says so; what could not be sent last
+  // time goes now.
+  const std::unique_ptr<Submissions> world =
+      OpenWorldTable(platform::Store::DefaultPath(), platform::MakeHttpClient());
+  WorldTable = world.get();
   auto form = TForm1::Create(recorder, *assets, &sound);
   if (!form) return Fail(form.message());
   (*form)->FormCreate();

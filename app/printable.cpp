@@ -205,6 +205,7 @@ const Table& TheTable() {
 
 std::optional<std::string> PrintState(std::string_view name) {
   if (name == "Settings") return DescribeSettings(PlayerSettings);
+  if (name == "WorldTable") return DescribeWorldTable(PlayerSettings);
   if (const auto* value = TheTable().Find(name)) return std::string(name) + "=" + (*value)();
   return std::nullopt;
 }

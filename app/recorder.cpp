@@ -13,6 +13,7 @@
 #include "platform/keys.h"
 #include "platform/random.h"
 #include "platform/store.h"
+#include "core/submissions.h"
 
 namespace brumvik {
 
@@ -106,8 +107,10 @@ Status ReplayShelf::KeepRecord(int place, const TRecordsTable& table, const std:
   return first;
 }
 
-Recorder::Recorder(platform::Host& host, std::string replays_folder)
-    : host_(host), shelf_(std::move(replays_folder)), recording_(!shelf_.folder().empty()) {}
+Recorder::Recorder(platform::Host& host, std::string replays_folder, bool record_anyway)
+    : host_(host),
+      shelf_(std::move(replays_folder)),
+      recording_(record_anyway || !shelf_.folder().empty()) {}
 
 void Recorder::Maximize() {
   host_.Maximize();
@@ -273,14 +276,18 @@ void Recorder::Watch() {
       check += printable::PrintState(name).value_or("");
     }
     Line(check);
-    Keep(shelf_.KeepLast(Replay()));
+    if (!shelf_.folder().empty()) Keep(shelf_.KeepLast(Replay()));
   }
   if (was == _gmEnterName && mode == _gmRecords) {
     const int place = Game.RecordsObject.LastRecordIndex;
     if (place >= 0 && place < 9) {
       const std::string replay = Replay();
-      Keep(shelf_.KeepRecord(place, Game.RecordsObject.RecordsTable, replay));
-      Keep(shelf_.KeepLast(replay));
+      if (!shelf_.folder().empty()) {
+        Keep(shelf_.KeepRecord(place, Game.RecordsObject.RecordsTable, replay));
+        Keep(shelf_.KeepLast(replay));
+      }
+      const TRecordItem& record = Game.RecordsObject.RecordsTable[place];
+      OfferRecord(record.Name, record.Score, replay);
     }
   }
 }

@@ -54,8 +54,10 @@ class ReplayShelf {
 
 class Recorder : public platform::Host, public platform::HostClient {
  public:
-  // Records what `host` delivers. With an empty folder it only passes everything through.
-  Recorder(platform::Host& host, std::string replays_folder);
+  // Records what `host` delivers. With an empty folder it keeps no files, and only passes
+  // everything through unless `record_anyway` (the page, which keeps no replays but sends its
+  // records to the world table).
+  Recorder(platform::Host& host, std::string replays_folder, bool record_anyway = false);
   void Attach(platform::HostClient* game) { game_ = game; }
 
   // What the game sees.

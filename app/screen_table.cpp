@@ -50,7 +50,7 @@ const TScreen kScreens[8] = {
      PlayTarget, PlayChoose, PlayFinger},
     {&TForm1::SceneRecords, _gmRecords, "records",
      EnterRecords,
-     nullptr,
+     [](float) { ProceedRecords(); },
      nullptr, RecordsKeyPress, nullptr,
      RecordsTarget, nullptr, nullptr},
     {&TForm1::SceneEnterName, _gmEnterName, "enternameMusic",

@@ -13,6 +13,7 @@
 #include "app/printable.h"
 #include "core/form.h"
 #include "core/settings.h"
+#include "core/submissions.h"
 #include "platform/font.h"
 #include "platform/keys.h"
 #include "screens/records.h"
@@ -293,8 +294,29 @@ platform::Result<ScriptCommand> ParseScriptLine(std::string_view text) {
       const std::optional<Language> language = in >> value ? LanguageFromCode(value) : std::nullopt;
       if (!language) return Expected("settings language ru|en");
       c.key = static_cast<int>(*language);
+    } else if (c.text == "world") {
+      if (!(in >> value) || (value != "on" && value != "off"))
+        return Expected("settings world on|off");
+      c.key = value == "on";
+    } else if (c.text == "world-address") {
+      // None: back to the default.
+      if (in >> c.address; !IsWorldAddress(c.address))
+        return Expected("settings world-address [http://HOST[:PORT] or https://...]");
     } else {
-      return Expected("settings music|effects|key|fullscreen|language ...");
+      return Expected("settings music|effects|key|fullscreen|language|world|world-address ...");
+    }
+    return finish();
+  }
+  if (cmd == "world") {
+    c.kind = ScriptCommand::kWorldWait;
+    c.seconds = 60;
+    std::string word, seconds;
+    if (!(in >> word) || word != "wait") return Expected("world wait [SECONDS]");
+    if (in >> seconds) {
+      char* end = nullptr;
+      c.seconds = std::strtod(seconds.c_str(), &end);
+      if (*end != '\0' || !(c.seconds > 0 && c.seconds <= 3600))
+        return Expected("world wait [SECONDS] (up to 3600)");
     }
     return finish();
   }
@@ -335,6 +357,8 @@ platform::Status ChangeSettings(const ScriptCommand& c) {
   if (c.text == "effects") s.effects = c.key;
   if (c.text == "fullscreen") s.fullscreen = c.key != 0;
   if (c.text == "language") s.language = static_cast<Language>(c.key);
+  if (c.text == "world") s.world_table = c.key != 0;
+  if (c.text == "world-address") s.world_address = c.address;
   if (c.text == "key") {
     const platform::Result<std::vector<Control>> moved =
         s.SetKeys(static_cast<Control>(c.key), c.keys);
@@ -454,6 +478,15 @@ Status ScriptRun::Run(const ScriptCommand& c) {
       print_(*line);
       return {};
     }
+    case ScriptCommand::kWorldWait:
+      // Between frames, in real time: what the game's frames show of the answers does not
+      // depend on when they came.
+      if (WorldTable == nullptr)
+        return Status::Error("this run sends nothing to the world table");
+      if (!WorldTable->Settle(PlayerSettings, c.seconds))
+        return Status::Error("the world table gave no verdict within " + SecondsText(c.seconds) +
+                             " s");
+      return {};
     case ScriptCommand::kCheck:
       for (const auto& [name, recorded] : c.checks) {
         const std::optional<std::string> line = printable::Print(Game(), name);

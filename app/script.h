@@ -48,6 +48,7 @@ struct ScriptCommand {
     kFingerMove,
     kFingerUp,
     kSettings,
+    kWorldWait,
   };
   Kind kind = kNothing;
   int key = 0;       // the key; active: 1 or 0; border: pixels; table: place, 0..8; finger: 0..9
@@ -59,6 +60,7 @@ struct ScriptCommand {
   char16_t character = 0;
   std::string text;       // type: the text; shot: the file; print: the name; settings: what
   std::vector<int> keys;  // settings key: the keys
+  std::string address;    // settings world-address: the address
   TRecordItem record;
   std::vector<std::pair<std::string, std::string>> checks;  // check: name and value, as printed
 };

@@ -40,7 +40,7 @@ namespace brumvik {
 
 #define FORM1_TEXTS(X)                                                                         \
   X(Version) X(LevelNum) X(HudScore) X(RecordNames) X(RecordNewName) X(RecordScores)          \
-  X(EnteredName)                                                                               \
+  X(EnteredName) X(RecordsWorld)                                                               \
   X(SetTitle) X(SetMusic) X(SetMusicValue) X(SetEffects) X(SetEffectsValue)                    \
   X(SetJump) X(SetJumpValue) X(SetFaster) X(SetFasterValue) X(SetBrake) X(SetBrakeValue)       \
   X(SetPause) X(SetPauseValue) X(SetDefaults) X(SetFullscreen) X(SetFullscreenValue)           \

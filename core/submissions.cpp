@@ -495,6 +495,18 @@ WorldLine Submissions::Line(const Settings& settings) const {
   return line;
 }
 
+std::unique_ptr<Submissions> OpenWorldTable(const std::string& table_path,
+                                            std::unique_ptr<platform::HttpClient> client) {
+  const auto start = std::chrono::steady_clock::now();
+  auto queue = std::make_unique<Submissions>(SubmissionsFolder(table_path), std::move(client), [start] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  });
+  std::vector<std::string> complaints;
+  queue->Load(&complaints);
+  for (const std::string& complaint : complaints) platform::Report(complaint);
+  return queue;
+}
+
 void OfferRecord(const std::string& name, int score, std::string replay) {
   if (WorldTable == nullptr || !PlayerSettings.world_table) return;
   if (replay.size() > Submissions::kMostReplayBytes) {

@@ -113,6 +113,11 @@ std::optional<Submission> ReadSubmission(std::string_view text);
 // The folder of kept submissions beside the high-score file at `table_path`.
 std::string SubmissionsFolder(const std::string& table_path);
 
+// The queue kept beside the high-score file at `table_path`, sending through `client`, timed by
+// the system's steady clock, with what was kept loaded (each damaged file told in one line).
+std::unique_ptr<Submissions> OpenWorldTable(const std::string& table_path,
+                                            std::unique_ptr<platform::HttpClient> client);
+
 // The game's queue, made by the program that runs the game (none in tests and in the server's
 // verifier, where nothing is ever sent).
 extern Submissions* WorldTable;

@@ -8,6 +8,8 @@
 #include "core/form.h"
 #include "core/layout.h"
 #include "core/my_game.h"
+#include "core/settings.h"
+#include "core/submissions.h"
 #include "platform/font.h"
 #include "platform/status.h"
 #include "platform/store.h"
@@ -157,6 +159,18 @@ void TRecordsObject::SetText() {
   }
 }
 
+namespace {
+// What the world line was made from, so that a frame makes it again only when that changed.
+struct WorldShown {
+  const Submissions* queue = nullptr;
+  uint64_t revision = 0;
+  bool on = false;
+  Language language = Language::kRussian;
+  bool operator==(const WorldShown&) const = default;
+};
+WorldShown world_shown;
+}  // namespace
+
 void EnterRecords() {
   TForm1& f = *Form1;
   const auto [W, H, D] = LayoutNow();
@@ -170,6 +184,22 @@ void EnterRecords() {
   f.RecordNames->position.y = real(title.position.y + title.height - 20.0);
   f.RecordNewName->position = f.RecordNames->position;
   f.RecordScores->position.y = f.RecordNames->position.y;
+  // Under the table, in the room the window leaves below its nine lines.
+  f.RecordsWorld->position = {real(W / 2.0), real(H - 24.0)};
+  world_shown = {};
+  ProceedRecords();
+}
+
+void ProceedRecords() {
+  const WorldShown now = {WorldTable, WorldTable ? WorldTable->revision() : 0,
+                          PlayerSettings.world_table, PlayerSettings.language};
+  if (now == world_shown) return;
+  world_shown = now;
+  // Quiet while it is on its way (the player need not wait for it), a place once the server
+  // has played the replay, or why it refused it.
+  Form1->RecordsWorld->text =
+      WorldTable ? WorldLineText(WorldTable->Line(PlayerSettings), PlayerSettings.language)
+                 : std::string();
 }
 
 int RecordsTarget(platform::Vec2) { return 0; }

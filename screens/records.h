@@ -23,6 +23,8 @@ platform::Status PresetRecords(const std::vector<std::pair<int, TRecordItem>>& p
 
 // The screen's entry steps and key block, for the table of screens.
 void EnterRecords();
+// Each frame: the line under the table about the world table, as it stands now.
+void ProceedRecords();
 void RecordsKeyPress(char16_t Key);
 // What a pointer acts on: the whole screen, back to the title.
 int RecordsTarget(platform::Vec2 at);

@@ -83,6 +83,7 @@
 #include "app/script.h"
 #include "platform/audio/wave_file.h"
 #include "platform/gzip_text.h"
+#include "platform/http.h"
 
 using namespace brumvik;
 
@@ -129,6 +130,8 @@ int main(int argc, char** argv) {
         if (!verify) HeadlessGame::DecodeSharedPictures();
         auto game = std::make_unique<HeadlessGame>(start.width, start.height, start.seed, store);
         game->RecordAudio(!audio_path.empty());
+        // What verifying plays is never sent anywhere.
+        if (!verify) game->SendToWorldTable(platform::MakeHttpClient());
         return game;
       },
       out_dir,

@@ -184,8 +184,14 @@ void EnterRecords() {
   f.RecordNames->position.y = real(title.position.y + title.height - 20.0);
   f.RecordNewName->position = f.RecordNames->position;
   f.RecordScores->position.y = f.RecordNames->position.y;
-  // Under the table, in the room the window leaves below its nine lines.
-  f.RecordsWorld->position = {real(W / 2.0), real(H - 24.0)};
+  // Between the title and the table, small enough to fit the room there on any window (the
+  // table may run past a small window's bottom).
+  platform::Text& world = *f.RecordsWorld;
+  const double title_bottom = title.position.y + title.height / 2.0;
+  const double gap = f.RecordNames->position.y - title_bottom;
+  const double line = std::max(1, f.WinFont.line_height());
+  world.scale_x = world.scale_y = real(std::clamp(gap * 0.8 / line, 0.3, 0.6));
+  world.position = {real(W / 2.0), real(title_bottom + (gap - line * world.scale_y) / 2.0)};
   world_shown = {};
   ProceedRecords();
 }
@@ -197,9 +203,14 @@ void ProceedRecords() {
   world_shown = now;
   // Quiet while it is on its way (the player need not wait for it), a place once the server
   // has played the replay, or why it refused it.
-  Form1->RecordsWorld->text =
-      WorldTable ? WorldLineText(WorldTable->Line(PlayerSettings), PlayerSettings.language)
-                 : std::string();
+  platform::Text& world = *Form1->RecordsWorld;
+  world.text = WorldTable
+                   ? WorldLineText(WorldTable->Line(PlayerSettings), PlayerSettings.language)
+                   : std::string();
+  // A long reason from the server ends in an ellipsis within the window.
+  if (const platform::Font& font = Form1->WinFont; font.Loaded())
+    world.text = platform::FitLine(font, world.text, static_cast<float>(LayoutNow().W * 0.94),
+                                   world.scale_x);
 }
 
 int RecordsTarget(platform::Vec2) { return 0; }

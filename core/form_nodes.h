@@ -44,7 +44,8 @@ namespace brumvik {
   X(SetTitle) X(SetMusic) X(SetMusicValue) X(SetEffects) X(SetEffectsValue)                    \
   X(SetJump) X(SetJumpValue) X(SetFaster) X(SetFasterValue) X(SetBrake) X(SetBrakeValue)       \
   X(SetPause) X(SetPauseValue) X(SetDefaults) X(SetFullscreen) X(SetFullscreenValue)           \
-  X(SetLanguage) X(SetLanguageValue) X(SetBack) X(SetLeft) X(SetRight) X(SetLine)
+  X(SetLanguage) X(SetLanguageValue) X(SetWorld) X(SetWorldValue) X(SetBack) X(SetLeft)       \
+  X(SetRight) X(SetLine)
 
 // The pictures the game chooses for sprites as it goes (the rest come with their sprite from
 // the description); each field is named as its material.

@@ -36,6 +36,7 @@ enum Word {
   kDefaults,
   kFullscreen,
   kLanguage,
+  kWorld,
   kBack,
   kOn,
   kOff,
@@ -44,6 +45,7 @@ enum Word {
   kTakenFrom,
   kRefused,
   kDefaultsBack,
+  kWorldOn,
   kWordCount
 };
 struct Words {
@@ -61,6 +63,7 @@ constexpr Words kWords[kWordCount] = {
     {"Клавиши по умолчанию", "Default keys"},
     {"Во весь экран", "Start in fullscreen"},
     {"Язык", "Language"},
+    {"Мировая таблица", "World table"},
     {"Назад", "Back"},
     {"вкл", "on"},
     {"выкл", "off"},
@@ -69,6 +72,7 @@ constexpr Words kWords[kWordCount] = {
     {"{key} снята с «{control}»", "{key} was taken from {control}"},
     {"{key} назначить нельзя", "{key} cannot be taken"},
     {"Клавиши как в начале", "The keys are back to the defaults"},
+    {"Рекорды уйдут в мировую таблицу", "Records will go to the world table"},
 };
 
 std::string Say(Word word) {
@@ -92,6 +96,7 @@ enum Row {
   kRowDefaults,
   kRowFullscreen,
   kRowLanguage,
+  kRowWorld,
   kRowBack,
   kRowCount
 };
@@ -110,6 +115,7 @@ constexpr RowNodes kRows[kRowCount] = {
     {kDefaults, &TForm1::SetDefaults, nullptr},
     {kFullscreen, &TForm1::SetFullscreen, &TForm1::SetFullscreenValue},
     {kLanguage, &TForm1::SetLanguage, &TForm1::SetLanguageValue},
+    {kWorld, &TForm1::SetWorld, &TForm1::SetWorldValue},
     {kBack, &TForm1::SetBack, nullptr},
 };
 
@@ -123,7 +129,8 @@ constexpr bool kFullscreenShown = true;
 
 bool Shown(int row) { return row != kRowFullscreen || kFullscreenShown; }
 bool Steps(int row) {
-  return row == kRowMusic || row == kRowEffects || row == kRowFullscreen || row == kRowLanguage;
+  return row == kRowMusic || row == kRowEffects || row == kRowFullscreen || row == kRowLanguage ||
+         row == kRowWorld;
 }
 bool IsControlRow(int row) { return row >= kRowJump && row <= kRowPause; }
 Control ControlOfRow(int row) { return static_cast<Control>(row - kRowJump); }
@@ -185,6 +192,8 @@ std::string ValueText(int row) {
       return std::to_string(s.effects) + " %";
     case kRowFullscreen:
       return Say(s.fullscreen ? kOn : kOff);
+    case kRowWorld:
+      return Say(s.world_table ? kOn : kOff);
     case kRowLanguage:
       return s.language == Language::kRussian ? "Русский" : "English";
     default:
@@ -271,6 +280,11 @@ void Change(int direction) {
       s.language = s.language == Language::kRussian ? Language::kEnglish : Language::kRussian;
       ShowLine(std::string());  // a line in the other language would stay behind
       break;
+    case kRowWorld:
+      // Turning it on says what it does: the records' replays and names leave the machine.
+      s.world_table = !s.world_table;
+      ShowLine(s.world_table ? Say(kWorldOn) : std::string());
+      break;
     default:
       return;
   }
@@ -290,7 +304,7 @@ void Act() {
     PlayerSettings.ResetKeys();
     Keep();
     ShowLine(Say(kDefaultsBack));
-  } else if (row == kRowFullscreen || row == kRowLanguage) {
+  } else if (row == kRowFullscreen || row == kRowLanguage || row == kRowWorld) {
     Change(1);
     return;
   } else if (row == kRowBack) {

@@ -1,5 +1,5 @@
-// The settings panel, opened from the title: the volumes, the race's keys, fullscreen at start
-// and the language; its entry steps and key blocks.
+// The settings panel, opened from the title: the volumes, the race's keys, fullscreen at start,
+// the language and whether records go to the world table; its entry steps and key blocks.
 #pragma once
 
 #include "platform/scene.h"

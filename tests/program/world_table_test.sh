@@ -6,15 +6,21 @@
 #   2. A server is started; the next run with the same table sends the kept record at start and
 #      its records screen shows the world place, in Russian and in English.
 # A scripted run waits for the server's answers with `world wait`, between its frames.
-# Usage: world_table_test.sh BUILD_DIR WORK_DIR
+# Usage: world_table_test.sh BUILD_DIR WORK_DIR [RUN...]
+#   BUILD_DIR  a Linux build: its bin/brumvik-board is the server, and its tools/brumvik-run
+#              plays the game unless RUN is given
+#   RUN        the command that runs another build's brumvik-run: the Windows one under Wine,
+#              "tools/windows/wine-run build/windows/tools/brumvik-run.exe", sends through WinHTTP
 set -uo pipefail
 build="$1"
 work="$2"
+shift 2
 here="$(cd "$(dirname "$0")" && pwd)"
 rm -rf "$work"
 mkdir -p "$work"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-run="$build/tools/brumvik-run"
+run=("$build/tools/brumvik-run")
+(($#)) && run=("$@")
 store="$work/player/registry.toml"
 
 board_pid=""
@@ -28,7 +34,7 @@ has() { grep -Eqx -- "$2" "$1" || fail "no line '$2' in the output of $1:"$'\n'"
 
 # 1. Nobody listens on port 1 of this machine.
 sed "s|@address@|http://127.0.0.1:1|" "$here/world_table_game.txt.in" >"$work/offline.txt"
-"$run" "$work/offline.txt" --store "$store" --out "$work" >"$work/offline.out" 2>&1
+"${run[@]}" "$work/offline.txt" --store "$store" --out "$work" >"$work/offline.out" 2>&1
 status=$?
 cat "$work/offline.out"
 [ "$status" = 0 ] || fail "the offline run ended with status $status"
@@ -70,7 +76,7 @@ frames 2 0.016
 print RecordsWorld
 shot world-en.png
 SCRIPT
-"$run" "$work/online.txt" --store "$store" --out "$work" >"$work/online.out" 2>&1
+"${run[@]}" "$work/online.txt" --store "$store" --out "$work" >"$work/online.out" 2>&1
 status=$?
 cat "$work/online.out"
 [ "$status" = 0 ] || fail "the online run ended with status $status"

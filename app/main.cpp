@@ -162,6 +162,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* brumvik_records() {
     lines += record.Name + "=" + std::to_string(record.Score) + "\n";
   return lines.c_str();
 }
+// The records screen's line about the world table, as it is shown ("world place 3"), or empty.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* brumvik_world_line() {
+  return brumvik::Form1 ? brumvik::Form1->RecordsWorld->text.c_str() : "";
+}
 // Whether the replay the page plays has come to its end: 1 it has, 0 not yet, -1 no replay.
 extern "C" EMSCRIPTEN_KEEPALIVE int brumvik_replay_ended() {
   return brumvik::watched ? brumvik::watched->ended() : -1;

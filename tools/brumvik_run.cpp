@@ -40,6 +40,10 @@
 //   settings language ru|en     leaves it); fullscreen at start; the language. Before the first
 //                     frame it is the game's setting from its start (a replay begins with its
 //                     language and keys where they are not the defaults)
+//   settings world on|off       whether new records go to the world table, and its address
+//   settings world-address [URL]  (none: the default); neither is in a replay
+//   world wait [SECONDS]  waits, in real time between two frames, until each record sent to the
+//                     world table has a verdict or found no server (at most SECONDS, default 60)
 //   shot FILE.png     writes the current frame (relative paths: under the --out folder)
 //   print NAME        one line to standard output, in script order (see game/printable.h):
 //                     print Game.TitleObject.MenuIndex   ->  Game.TitleObject.MenuIndex=0
@@ -50,6 +54,7 @@
 //                       x, y and text="..."; shown: it and every parent are visible)
 //                     print played  ->  played=beep1,menu (play requests since the last one)
 //                     print music   ->  music=menu (looped clips sounding now)
+//                     print WorldTable  ->  WorldTable on=0|1 address=URL
 //                     print Settings  ->  Settings music=N effects=N fullscreen=0|1
 //                       language=ru|en jump=K[,K] faster=K[,K] brake=K[,K] pause=K[,K]
 //                     Numbers read back exactly (153, 403.5, 0.016), booleans 0/1, modes by name

@@ -47,6 +47,9 @@ TEST_F(SettingsFile, WhatIsSavedLoadsBackBesideTheTable) {
   chosen.effects = 0;
   chosen.fullscreen = true;
   chosen.language = Language::kEnglish;
+  chosen.world_table = true;
+  // Longer than a name may be: an address has room of its own.
+  chosen.world_address = "https://world-table.brumvik.example.org:8443/tables/main";
   ASSERT_TRUE(chosen.SetKeys(Control::kJump, {Key("W"), Key("Space")}));
   platform::Store store(Path());
   ASSERT_TRUE(SaveSettings(chosen, &store));
@@ -88,6 +91,14 @@ TEST_F(SettingsFile, ADamagedEntryIsToldAndTakesItsDefault) {
       {"Jump = \"Up,Space,W\"", "Jump = \"Up,Space,W\""},
       {"Jump = \"Up,Up\"", "Jump = \"Up,Up\""},
       {"Brake = \"LButton\"", "Brake = \"LButton\""},
+      {"WorldTable = 2", "WorldTable is neither 0 nor 1"},
+      {"WorldTable = \"yes\"", "WorldTable is neither 0 nor 1"},
+      {"WorldTableAddress = \"ftp://board.example.org\"", "WorldTableAddress is not an http"},
+      {"WorldTableAddress = \"board.example.org\"", "WorldTableAddress is not an http"},
+      {"WorldTableAddress = \"http://\"", "WorldTableAddress is not an http"},
+      {"WorldTableAddress = \"http://a b\"", "WorldTableAddress is not an http"},
+      {"WorldTableAddress = \"http://board/?name=x\"", "WorldTableAddress is not an http"},
+      {"WorldTableAddress = 8080", "WorldTableAddress is not an http"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry);
@@ -101,6 +112,14 @@ TEST_F(SettingsFile, ADamagedEntryIsToldAndTakesItsDefault) {
     expected.keys[static_cast<int>(Control::kPause)] = {Key("Q"), 0};
     EXPECT_EQ(loaded, expected);
   }
+}
+
+TEST(Settings, TheWorldTablesAddressDefaultsWhereTheServerStarts) {
+  EXPECT_EQ(WorldAddressOrDefault(""), "http://127.0.0.1:8080");
+  EXPECT_EQ(WorldAddressOrDefault("https://board.example.org/"), "https://board.example.org");
+  EXPECT_TRUE(IsWorldAddress(std::string("http://") + std::string(kMostAddressChars - 7, 'a')));
+  EXPECT_FALSE(IsWorldAddress(std::string("http://") + std::string(kMostAddressChars - 6, 'a')));
+  EXPECT_EQ(DescribeWorldTable(Settings{}), "WorldTable on=0 address=");
 }
 
 // A file edited by hand: a key taken from a control that held it by default moves, as in the

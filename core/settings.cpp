@@ -64,6 +64,18 @@ bool ReadVolume(const platform::Store& store, const std::string& name, int* out,
   return false;
 }
 
+// A switch as the file holds it: 0 or 1. `otherwise` says what the game does with it off.
+void ReadSwitch(const platform::Store& store, const std::string& name, const char* otherwise,
+                bool* out, std::vector<std::string>* complaints) {
+  if (!store.ValueExists(kKey, name)) return;
+  int32_t value = 0;
+  if (store.ReadInt(kKey, name, &value) && (value == 0 || value == 1)) {
+    *out = value == 1;
+  } else {
+    complaints->push_back(store.path() + ": " + name + " is neither 0 nor 1; " + otherwise);
+  }
+}
+
 }  // namespace
 
 float VolumeGain(int percent) {
@@ -195,15 +207,7 @@ Settings LoadSettings(const platform::Store& store, Language fallback_language,
   s.language = fallback_language;
   ReadVolume(store, "Music", &s.music, complaints);
   ReadVolume(store, "Effects", &s.effects, complaints);
-  if (store.ValueExists(kKey, "Fullscreen")) {
-    int32_t value = 0;
-    if (store.ReadInt(kKey, "Fullscreen", &value) && (value == 0 || value == 1)) {
-      s.fullscreen = value == 1;
-    } else {
-      complaints->push_back(store.path() +
-                            ": Fullscreen is neither 0 nor 1; the game starts in a window");
-    }
-  }
+  ReadSwitch(store, "Fullscreen", "the game starts in a window", &s.fullscreen, complaints);
   if (store.ValueExists(kKey, "Language")) {
     std::string code;
     const std::optional<Language> language =
@@ -215,15 +219,8 @@ Settings LoadSettings(const platform::Store& store, Language fallback_language,
                             std::string(CodeOfLanguage(s.language)) + "\"");
     }
   }
-  if (store.ValueExists(kKey, "WorldTable")) {
-    int32_t value = 0;
-    if (store.ReadInt(kKey, "WorldTable", &value) && (value == 0 || value == 1)) {
-      s.world_table = value == 1;
-    } else {
-      complaints->push_back(store.path() +
-                            ": WorldTable is neither 0 nor 1; no record is sent to the world table");
-    }
-  }
+  ReadSwitch(store, "WorldTable", "no record is sent to the world table", &s.world_table,
+             complaints);
   if (store.ValueExists(kKey, "WorldTableAddress")) {
     std::string address;
     if (store.ReadString(kKey, "WorldTableAddress", &address, kMostAddressChars) &&

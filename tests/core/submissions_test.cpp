@@ -58,6 +58,14 @@ class Queue : public ::testing::Test {
     EXPECT_EQ(queue_->submissions().size(), 1u);
     return queue_->submissions().front();
   }
+  // Queues a record of Ann Lee's, has the server take it (202) and the queue ask about it.
+  void SendAndAsk() {
+    ASSERT_TRUE(queue_->Add("Ann Lee", 2350, kReplay));
+    ASSERT_EQ(NextRequest(), "http://board.test:8080/api/v1/submissions?name=Ann%20Lee");
+    Answer(202, R"({"id":"ab12","state":"pending"})");
+    now_ += 1;
+    ASSERT_EQ(NextRequest(), "http://board.test:8080/api/v1/submissions/ab12");
+  }
   // Sends the queued record and has it accepted at `place`.
   void Accept(int place) {
     ASSERT_EQ(NextRequest(), "http://board.test:8080/api/v1/submissions?name=Ann%20Lee");
@@ -175,11 +183,7 @@ TEST_F(Queue, ServerTroubleIsTriedAgainARefusalIsFinal) {
 }
 
 TEST_F(Queue, ARefusalAfterVerifyingShowsItsReason) {
-  ASSERT_TRUE(queue_->Add("Ann Lee", 2350, kReplay));
-  ASSERT_NE(NextRequest(), "");
-  Answer(202, R"({"id":"ab12","state":"pending"})");
-  now_ += 1;
-  ASSERT_NE(NextRequest(), "");
+  SendAndAsk();
   Answer(502);  // a proxy's trouble: asked again
   now_ += 1;
   ASSERT_NE(NextRequest(), "");
@@ -190,11 +194,7 @@ TEST_F(Queue, ARefusalAfterVerifyingShowsItsReason) {
 }
 
 TEST_F(Queue, AServerThatForgotTheSubmissionGetsTheReplayAgain) {
-  ASSERT_TRUE(queue_->Add("Ann Lee", 2350, kReplay));
-  ASSERT_NE(NextRequest(), "");
-  Answer(202, R"({"id":"ab12","state":"pending"})");
-  now_ += 1;
-  ASSERT_NE(NextRequest(), "");
+  SendAndAsk();
   Answer(404, R"({"error":"there is nothing at this address"})");
   EXPECT_EQ(Only().state, Submission::kUnsent);
   Accept(1);

@@ -3,6 +3,7 @@
 // painted frames) rather than for a time.
 import {after, before} from 'node:test';
 import assert from 'node:assert/strict';
+import {spawn} from 'node:child_process';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {chromium} from 'playwright-core';
@@ -151,6 +152,47 @@ export async function tapIntoRace(page, {withRocks = true} = {}) {
   await tapUntil(page, 422, 181, kSelect);
   await tapUntil(page, 593, 230, kAsk);
   await tapUntil(page, 422, withRocks ? 179 : 254, kPlay);
+}
+
+// From the title through a race lost on the rocks, at full speed, to the name entry of its record:
+// any key (Down) goes on after each crash.
+export async function crashIntoARecord(page) {
+  for (const wanted of [kSelect, kAsk, kPlay]) await pressUntil(page, 'Enter', wanted);
+  await page.keyboard.down('ArrowRight');
+  while (await screen(page) === kPlay) {
+    await page.keyboard.press('ArrowDown');
+    await page.waitForTimeout(300);
+  }
+  await page.keyboard.up('ArrowRight');
+  await waitForScreen(page, kEnterName);
+}
+
+// A real brumvik-board (BRUMVIK_BOARD, or this machine's build) serving the web build, with a
+// database and a scratch folder in `folder`; stop() ends it by SIGTERM, and it must then end
+// with status 0.
+const board = process.env.BRUMVIK_BOARD || path.resolve(here, '../../build/test/bin/brumvik-board');
+export async function startBoard(folder) {
+  const child = spawn(board, ['--db', path.join(folder, 'board.sqlite'), '--web', site,
+                              '--listen', '127.0.0.1:0', '--scratch', path.join(folder, 'scratch')],
+                      {stdio: ['ignore', 'pipe', 'pipe']});
+  let log = '';
+  child.stderr.on('data', (d) => log += d);
+  const url = await new Promise((resolve, reject) => {
+    let out = '';
+    child.stdout.on('data', (d) => {
+      out += d;
+      const listening = /listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(out);
+      if (listening) resolve(listening[1]);
+    });
+    child.on('exit', (code) => reject(new Error(`brumvik-board ended (${code}): ${log}`)));
+  });
+  const stop = async () => {
+    const ended = new Promise((resolve) => child.on('exit', (code, signal) =>
+      resolve({code, signal})));
+    child.kill('SIGTERM');
+    assert.deepEqual(await ended, {code: 0, signal: null}, log);
+  };
+  return {url, stop, log: () => log};
 }
 
 export async function waitForScreen(page, wanted) {

@@ -9,9 +9,9 @@ import assert from 'node:assert/strict';
 import {promises as fs} from 'node:fs';
 import path from 'node:path';
 import {gunzipSync} from 'node:zlib';
-import {errors, frames, kAsk, kAtOnce, kEnterName, kPlay, kRecords, kSelect, kSplash, kTitle,
-        litShare, newContext, openPage, phoneIntoARace, pressUntil, pressUntilState, records,
-        screen, server, site, state, waitForScreen, watch} from './game-page.js';
+import {crashIntoARecord, errors, frames, kAsk, kAtOnce, kPlay, kRecords, kSelect, kSplash,
+        kTitle, litShare, newContext, openPage, phoneIntoARace, pressUntil, pressUntilState,
+        records, screen, server, site, state, waitForScreen, watch} from './game-page.js';
 
 describe('the page', kAtOnce, () => {
   test('the page holds the game behind its splash picture until a gesture, then it plays',
@@ -178,15 +178,7 @@ describe('the page', kAtOnce, () => {
     await page.keyboard.press('Enter');
     await waitForScreen(page, kTitle);
     const before = await records(page);
-    for (const wanted of [kSelect, kAsk, kPlay]) await pressUntil(page, 'Enter', wanted);
-    // Full speed into the rocks, three times; any key (Down) goes on after each crash.
-    await page.keyboard.down('ArrowRight');
-    while (await screen(page) === kPlay) {
-      await page.keyboard.press('ArrowDown');
-      await page.waitForTimeout(300);
-    }
-    await page.keyboard.up('ArrowRight');
-    await waitForScreen(page, kEnterName);
+    await crashIntoARecord(page);
     // The cursor stands on "done": an empty name is entered as "Игрок".
     await pressUntil(page, 'Enter', kRecords);
     const after = await records(page);

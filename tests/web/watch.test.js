@@ -3,18 +3,16 @@
 // served by a real brumvik-board with the web build, links each entry to it.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {spawn} from 'node:child_process';
 import {mkdtempSync, readFileSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {gunzipSync} from 'node:zlib';
-import {eachAtOnce, errors, kAll, kAtOnce, kRecords, newContext, replays, screen, server, site,
-        state, watch} from './game-page.js';
+import {eachAtOnce, errors, kAll, kAtOnce, kRecords, newContext, replays, screen, server,
+        startBoard, state, watch} from './game-page.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const kReplay = path.join(replays, 'two-races.replay.gz');
-const board = process.env.BRUMVIK_BOARD || path.resolve(here, '../../build/test/bin/brumvik-board');
 
 // The game state the replay's last checkpoint holds ("Game.Score=206", ...): where its game ends.
 const lastCheckpoint = () => gunzipSync(readFileSync(kReplay)).toString()
@@ -92,31 +90,6 @@ test('a replay that cannot be played is told on the page, and the game does not 
          await context.close();
        }
      }));
-
-// A real brumvik-board serving the web build, with a database of its own; stopped by SIGTERM.
-async function startBoard(folder) {
-  const child = spawn(board, ['--db', path.join(folder, 'board.sqlite'), '--web', site,
-                              '--listen', '127.0.0.1:0'],
-                      {stdio: ['ignore', 'pipe', 'pipe']});
-  let log = '';
-  child.stderr.on('data', (d) => log += d);
-  const url = await new Promise((resolve, reject) => {
-    let out = '';
-    child.stdout.on('data', (d) => {
-      out += d;
-      const listening = /listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(out);
-      if (listening) resolve(listening[1]);
-    });
-    child.on('exit', (code) => reject(new Error(`brumvik-board ended (${code}): ${log}`)));
-  });
-  const stop = async () => {
-    const ended = new Promise((resolve) => child.on('exit', (code, signal) =>
-      resolve({code, signal})));
-    child.kill('SIGTERM');
-    assert.deepEqual(await ended, {code: 0, signal: null}, log);
-  };
-  return {url, stop, log: () => log};
-}
 
 test('the board page lists an accepted game, and its "watch" plays it to its end', kAtOnce,
      async () => {

@@ -465,7 +465,8 @@ bool Submissions::Settle(const Settings& settings, double seconds) {
     if (!open && asking_ < 0) return true;
     if (Clock::now() > deadline) return false;
     Tick(settings);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // A pending one is asked again at once: a little pause keeps that from hammering the server.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
 }
 

@@ -12,12 +12,14 @@
 #   RUN        the command that runs another build's brumvik-run: the Windows one under Wine,
 #              "tools/windows/wine-run build/windows/tools/brumvik-run.exe", sends through WinHTTP
 set -uo pipefail
-build="$1"
-work="$2"
-shift 2
+build="$(cd "$1" && pwd)"
+shift
+# Absolute: the server's verifier is fenced into its scratch folder by that folder's full path.
+rm -rf "$1"
+mkdir -p "$1"
+work="$(cd "$1" && pwd)"
+shift
 here="$(cd "$(dirname "$0")" && pwd)"
-rm -rf "$work"
-mkdir -p "$work"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 run=("$build/tools/brumvik-run")
 (($#)) && run=("$@")

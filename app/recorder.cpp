@@ -9,11 +9,11 @@
 
 #include "app/printable.h"
 #include "app/script.h"
+#include "core/submissions.h"
 #include "platform/file.h"
 #include "platform/keys.h"
 #include "platform/random.h"
 #include "platform/store.h"
-#include "core/submissions.h"
 
 namespace brumvik {
 

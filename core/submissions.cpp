@@ -46,8 +46,7 @@ std::string_view StateName(Submission::State state) {
 // A line's value as one line: what a server says may hold anything.
 std::string OneLine(std::string_view text) {
   std::string line;
-  for (const char c : text)
-    line += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? ' ' : c;
+  for (const char c : text) line += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? ' ' : c;
   return line;
 }
 
@@ -92,8 +91,8 @@ std::string Escaped(std::string_view text) {
 std::optional<std::string> JsonField(std::string_view json, std::string_view key) {
   size_t i = 0;
   const auto skip = [&] {
-    while (i < json.size() && (json[i] == ' ' || json[i] == '\n' || json[i] == '\r' ||
-                               json[i] == '\t'))
+    while (i < json.size() &&
+           (json[i] == ' ' || json[i] == '\n' || json[i] == '\r' || json[i] == '\t'))
       ++i;
   };
   const auto string = [&]() -> std::optional<std::string> {
@@ -309,17 +308,17 @@ platform::Status Submissions::Add(const std::string& name, int score, std::strin
     for (auto it = submissions_.begin(); it != submissions_.end(); ++it) {
       if (it->slot == asking_) continue;  // its answer is on its way
       const bool done = it->state == Submission::kAccepted || it->state == Submission::kRefused;
-      const bool oldest_done = oldest != submissions_.end() &&
-                               (oldest->state == Submission::kAccepted ||
-                                oldest->state == Submission::kRefused);
+      const bool oldest_done =
+          oldest != submissions_.end() &&
+          (oldest->state == Submission::kAccepted || oldest->state == Submission::kRefused);
       if (oldest == submissions_.end() || (done && !oldest_done) ||
           (done == oldest_done && it->order < oldest->order))
         oldest = it;
     }
     if (oldest->state == Submission::kUnsent || oldest->state == Submission::kPending)
-      lost = platform::Status::Error("the world table's queue is full: the record of " +
-                                     oldest->name + " (" + std::to_string(oldest->score) +
-                                     ") will not be sent");
+      lost =
+          platform::Status::Error("the world table's queue is full: the record of " + oldest->name +
+                                  " (" + std::to_string(oldest->score) + ") will not be sent");
     slot = oldest->slot;
     submissions_.erase(oldest);
   }
@@ -499,9 +498,10 @@ WorldLine Submissions::Line(const Settings& settings) const {
 std::unique_ptr<Submissions> OpenWorldTable(const std::string& table_path,
                                             std::unique_ptr<platform::HttpClient> client) {
   const auto start = std::chrono::steady_clock::now();
-  auto queue = std::make_unique<Submissions>(SubmissionsFolder(table_path), std::move(client), [start] {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  });
+  auto queue =
+      std::make_unique<Submissions>(SubmissionsFolder(table_path), std::move(client), [start] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      });
   std::vector<std::string> complaints;
   queue->Load(&complaints);
   for (const std::string& complaint : complaints) platform::Report(complaint);

@@ -68,7 +68,7 @@ HttpAnswer CurlSend(const HttpRequest& request, const std::atomic<bool>& cancel)
   }
   const CURLcode done = curl_easy_perform(c);
   if (done != CURLE_OK) {
-    answer.error = transfer.too_long ? "the answer was too long"
+    answer.error = transfer.too_long  ? "the answer was too long"
                    : error[0] != '\0' ? std::string(error)
                                       : std::string(curl_easy_strerror(done));
     return answer;

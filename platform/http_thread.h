@@ -13,8 +13,8 @@ namespace platform {
 
 // Sends `request` and waits for its answer, giving up soon after `cancel` is set (the game is
 // closing). The system's own: libcurl's or WinHTTP's.
-using BlockingSend = std::function<HttpAnswer(const HttpRequest& request,
-                                              const std::atomic<bool>& cancel)>;
+using BlockingSend =
+    std::function<HttpAnswer(const HttpRequest& request, const std::atomic<bool>& cancel)>;
 
 class ThreadedHttpClient : public HttpClient {
  public:

@@ -32,7 +32,8 @@ std::string LastError(const char* what) {
   std::string message = std::string(what) + ": error " + std::to_string(code);
   if (length > 0 && text != nullptr) {
     std::wstring words(text, length);
-    while (!words.empty() && (words.back() == L'\n' || words.back() == L'\r' || words.back() == L' '))
+    while (!words.empty() &&
+           (words.back() == L'\n' || words.back() == L'\r' || words.back() == L' '))
       words.pop_back();
     message += " (" + Utf8(words) + ")";
   }
@@ -70,10 +71,10 @@ HttpAnswer WinHttpSend(const HttpRequest& request, const std::atomic<bool>& canc
     return answer;
   }
   const bool post = request.method == HttpRequest::kPost;
-  const Handle call(WinHttpOpenRequest(connection.get(), post ? L"POST" : L"GET", path.c_str(),
-                                       nullptr, WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                       parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE
-                                                                              : 0));
+  const Handle call(
+      WinHttpOpenRequest(connection.get(), post ? L"POST" : L"GET", path.c_str(), nullptr,
+                         WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
+                         parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0));
   if (!call) {
     answer.error = LastError("could not make the request");
     return answer;
@@ -90,8 +91,7 @@ HttpAnswer WinHttpSend(const HttpRequest& request, const std::atomic<bool>& canc
   }
   DWORD status = 0, size = sizeof status;
   if (!WinHttpQueryHeaders(call.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
-                           WINHTTP_HEADER_NAME_BY_INDEX, &status, &size,
-                           WINHTTP_NO_HEADER_INDEX)) {
+                           WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX)) {
     answer.error = LastError("an answer without a status");
     return answer;
   }

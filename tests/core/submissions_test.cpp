@@ -34,9 +34,9 @@ class Queue : public ::testing::Test {
 
   // A new queue on the same folder, as the next start of the game makes it.
   std::vector<std::string> Reopen() {
-    queue_ = std::make_unique<Submissions>(
-        (dir_ / "world-table").string(), std::make_unique<FakeHttpClient>(&net_),
-        [this] { return now_; });
+    queue_ = std::make_unique<Submissions>((dir_ / "world-table").string(),
+                                           std::make_unique<FakeHttpClient>(&net_),
+                                           [this] { return now_; });
     std::vector<std::string> complaints;
     queue_->Load(&complaints);
     return complaints;
@@ -72,8 +72,8 @@ class Queue : public ::testing::Test {
     Answer(202, R"({"id": "ab12", "state": "pending"})");
     now_ += 1;
     ASSERT_EQ(NextRequest(), "http://board.test:8080/api/v1/submissions/ab12");
-    Answer(200, R"({"state":"accepted","score":2350,"level":2,"place":)" + std::to_string(place) +
-                    "}");
+    Answer(200,
+           R"({"state":"accepted","score":2350,"level":2,"place":)" + std::to_string(place) + "}");
   }
 
   fs::path dir_;

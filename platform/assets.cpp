@@ -89,6 +89,13 @@ Worker::Step Assets::DecodeNext() {
   // The font once the first screen's pictures are in: the game measures no text before a
   // screen that shows some.
   if (!font_done_ && next_ == font_at_) {
+    // The first screen's pictures are all decoded and it shows no text: a window that runs this
+    // worker in slices gets its turn to make them textures and start the game before the font's
+    // long step (a good part of a second in a slow page).
+    if (!first_needs_font_ && !first_yielded_) {
+      first_yielded_ = true;
+      return Step::kYield;
+    }
     font_done_ = true;
     Status status = font.Loaded() ? Status() : LoadFont();
     if (!status.ok() || cancel_.load(std::memory_order_acquire)) {

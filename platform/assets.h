@@ -90,9 +90,10 @@ class Assets {
   std::vector<int> material_lines_;  // by material: its line in the description
   std::vector<size_t> first_pictures_;
   bool first_needs_font_ = true;
-  size_t font_at_ = 0;      // the font decodes before order_[font_at_]
-  bool font_done_ = false;  // the worker's: the font is done with
-  size_t next_ = 0;         // the worker's: the next place in order_
+  size_t font_at_ = 0;          // the font decodes before order_[font_at_]
+  bool font_done_ = false;      // the worker's: the font is done with
+  bool first_yielded_ = false;  // the worker's: it yielded once the first screen was decoded
+  size_t next_ = 0;             // the worker's: the next place in order_
   std::atomic<bool> loaded_{true};
   Status load_status_;  // written by the worker before loaded_
   mutable std::mutex mutex_;

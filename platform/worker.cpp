@@ -72,8 +72,7 @@ void Worker::Stop() {
 
 void Worker::RunUntilIdle() {
   if (!Sliced() || stop_.load(std::memory_order_acquire)) return;
-  while (!Finished() && RunStep() == Step::kMore) {
-  }
+  for (Step s = Step::kMore; !Finished() && (s == Step::kMore || s == Step::kYield);) s = RunStep();
 }
 
 void Worker::RunSlices(double seconds) {

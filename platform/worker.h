@@ -14,9 +14,10 @@ namespace platform {
 class Worker {
  public:
   enum class Step {
-    kMore,  // did a piece; more follows at once
-    kIdle,  // nothing to do for now: try again a moment later
-    kDone,  // finished: the step is not called again
+    kMore,   // did a piece; more follows at once
+    kYield,  // did a piece the game should see now: a slice ends here; more follows at once
+    kIdle,   // nothing to do for now: try again a moment later
+    kDone,   // finished: the step is not called again
   };
   enum class Mode { kThread, kSlices };
   // A thread of low priority mostly gives way to the game's own (its frames, its sound) when they
@@ -47,11 +48,12 @@ class Worker {
   // True once the step said kDone; from any thread.
   bool Finished() const { return finished_.load(std::memory_order_acquire); }
 
-  // Sliced workers only (nothing otherwise): runs steps until it is done or the step is idle.
+  // Sliced workers only (nothing otherwise): runs steps until it is done or the step is idle
+  // (through any that yield).
   // Waiting for a sliced worker means running it.
   void RunUntilIdle();
-  // Runs steps of every sliced worker, in turn, until each is idle or done or `seconds` have
-  // passed (at least one step each). The window's loop calls it between frames.
+  // Runs steps of every sliced worker, in turn, until each is idle, yields or is done or
+  // `seconds` have passed (at least one step each). The window's loop calls it between frames.
   static void RunSlices(double seconds);
 
  private:

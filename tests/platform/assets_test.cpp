@@ -502,6 +502,32 @@ TEST_F(AssetsTest, DecodesTheNamedPicturesFirstInTheirOrder) {
   ASSERT_TRUE(titled) << titled.message();
   (*titled)->DecodeFirst({"Title"}, 1);
   EXPECT_TRUE((*titled)->FirstNeedsFont());
+
+  // In slices, however long the window gives the loader, it gets its turn back as soon as the
+  // first screen's pictures are in, before the font's long step; unless that screen shows text.
+  for (const bool shows_text : {false, true}) {
+    Write("scene.txt", Scene(std::string("material sky opaque\ngroup First\n  sprite Sky "
+                                         "material=sky\n") +
+                             (shows_text ? "  text Version text=\"1.0\"\n" : "")));
+    auto sliced = LoadAssets(dir_.string(), "scene.txt", Decode::kLater);
+    ASSERT_TRUE(sliced) << sliced.message();
+    (*sliced)->DecodeFirst({"First"}, 1);
+    (*sliced)->StartDecoding(0, Worker::Mode::kSlices);
+    Worker::RunSlices(3600);
+    for (const size_t i : (*sliced)->FirstPictures())
+      EXPECT_TRUE((*sliced)->materials.Ready(i)) << "text shown: " << shows_text;
+    EXPECT_EQ((*sliced)->font.Loaded(), shows_text) << "text shown: " << shows_text;
+    Worker::RunSlices(3600);
+    EXPECT_TRUE((*sliced)->Loaded()) << "text shown: " << shows_text;
+    EXPECT_TRUE((*sliced)->font.Loaded()) << "text shown: " << shows_text;
+    // Waiting for it all runs through that turn.
+    auto waited = LoadAssets(dir_.string(), "scene.txt", Decode::kLater);
+    ASSERT_TRUE(waited) << waited.message();
+    (*waited)->DecodeFirst({"First"}, 1);
+    (*waited)->StartDecoding(0, Worker::Mode::kSlices);
+    (*waited)->WaitUntilLoaded();
+    EXPECT_TRUE((*waited)->font.Loaded()) << "text shown: " << shows_text;
+  }
 }
 
 TEST_F(AssetsTest, InSlicesWaitingRunsTheLoaderToTheSameEnd) {

@@ -33,6 +33,11 @@ constexpr double kPlayingSliceSeconds = 0.004;
 #ifdef __EMSCRIPTEN__
 // A game that has drawn nothing after this many frames is waiting for pictures: they load on.
 constexpr int kUndrawnPassesAtMost = 30;
+// The game's start-up counts frames, not time: five that only count and the sixth that sets up
+// the first screen (app/application.cpp). Those follow each other at once in the browser frame
+// the first screen's pictures came in, as they do on the desktop, rather than one to a browser
+// frame: a game the player has already let go then draws its first picture in that frame.
+constexpr int kStartPassesAtOnce = 6;
 #endif
 
 #ifdef __EMSCRIPTEN__
@@ -505,6 +510,7 @@ bool SdlWindow::Pass(HostClient& client) {
 
 #ifdef __EMSCRIPTEN__
 void SdlWindow::BrowserPass() {
+  int passes = 1;
   if (loading_) {
     const Result<bool> loaded = LoadStep();
     if (!loaded) {
@@ -516,11 +522,14 @@ void SdlWindow::BrowserPass() {
     loading_ = false;
     if (on_start) on_start();
     last_frame_ = SDL_GetPerformanceCounter();
+    passes = kStartPassesAtOnce;
   }
   // Until the game first draws (a few frames: the first screen's pictures are textures), the
   // page's time is its own; then the rest loads in slices between frames.
   if (drawn_ || ++undrawn_passes_ > kUndrawnPassesAtMost) Worker::RunSlices(kPlayingSliceSeconds);
-  if (!Pass(*client_)) {
+  bool passed = Pass(*client_);
+  for (int pass = 1; pass < passes && passed && !drawn_; ++pass) passed = Pass(*client_);
+  if (!passed) {
     if (!failure_) {
       emscripten_cancel_main_loop();
       ReportFailure(failure_.message());

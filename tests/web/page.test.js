@@ -105,9 +105,24 @@ describe('the page', kAtOnce, () => {
   // background does on the desktop.
   // Answered before the game has drawn (its program still on the way), the waiting screen stays,
   // its line gone, until the game draws over it: the player never looks at a black canvas.
+  // Meanwhile the page has made the game's WebGL context, and the game gets it as it asks for it.
   test('a click before the game\'s first picture leaves the splash picture up until it comes',
        async () => {
     const context = await newContext({viewport: {width: 800, height: 600}});
+    // Every request for the canvas's context: its kind, the settings asked for and those got.
+    await context.addInitScript(() => {
+      const get = HTMLCanvasElement.prototype.getContext;
+      window.contextRequests = [];
+      HTMLCanvasElement.prototype.getContext = function(type, asked) {
+        const made = get.apply(this, arguments);
+        if (this.id === 'canvas') {
+          window.contextRequests.push({type, asked: JSON.parse(JSON.stringify(asked || {})),
+                                       got: made && made.getContextAttributes(),
+                                       same: made === (window.firstContext ||= made)});
+        }
+        return made;
+      };
+    });
     let release;
     const held = new Promise((resolve) => release = resolve);
     await context.route('**/brumvik.wasm.gz', async (route) => {
@@ -121,10 +136,22 @@ describe('the page', kAtOnce, () => {
     await frames(page, 10);
     assert.ok(await page.isVisible('#waiting img'), 'the splash picture stays up');
     assert.equal(await page.isVisible('#waiting .line'), false, 'its line goes');
+    assert.equal((await page.evaluate(() => contextRequests)).length, 1, 'the page\'s own');
     release();
     await waitForScreen(page, kSplash);
     await page.waitForSelector('#waiting', {state: 'detached'});
     assert.ok(await litShare(page) > 0.95, 'the game\'s picture where the waiting screen was');
+    const requests = await page.evaluate(() => contextRequests);
+    assert.equal(requests.length, 2, JSON.stringify(requests));
+    const [early, game] = requests;
+    assert.ok(game.same, 'the game drew with the context the page made');
+    // (Emscripten's own keys say which WebGL: version 1 is "webgl".)
+    const {majorVersion, minorVersion, ...settings} = game.asked;
+    assert.deepEqual([game.type, majorVersion, minorVersion], ['webgl', 1, 0]);
+    assert.equal(early.type, game.type);
+    assert.deepEqual(early.asked, settings, 'the page asks for the settings the game asks for');
+    for (const [key, value] of Object.entries(settings))
+      assert.equal(game.got[key], value, `${key}: ${JSON.stringify(requests)}`);
     await waitForScreen(page, kTitle);
     assert.deepEqual(errors(page), []);
     await context.close();

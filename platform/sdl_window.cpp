@@ -27,8 +27,11 @@ constexpr Uint32 kMaximizeWaitMs = 500;
 constexpr double kFallbackFrameSeconds = 1.0 / 60;  // pacing when the display cannot
 constexpr Uint32 kPointerRestMs = 2000;  // a still mouse hides its pointer in fullscreen after
 // Where background work runs in slices between frames: the time given to it each frame, more
-// while the pictures load behind a black window than while the game runs.
-constexpr double kLoadingSliceSeconds = 0.012;
+// while the first screen's pictures load behind a black window (in the page, behind its waiting
+// screen) than while the game runs. Nothing else waits for the frame then, and a browser whose
+// graphics are busy gives a page its next frame only a tenth of a second or more later: those
+// pictures decode in as few frames as their fetches allow.
+constexpr double kLoadingSliceSeconds = 0.05;
 constexpr double kPlayingSliceSeconds = 0.004;
 #ifdef __EMSCRIPTEN__
 // A game that has drawn nothing after this many frames is waiting for pictures: they load on.
@@ -46,6 +49,19 @@ constexpr int kStartPassesAtOnce = 6;
 constexpr Uint32 kPixelFlags = SDL_WINDOW_ALLOW_HIGHDPI;
 #else
 constexpr Uint32 kPixelFlags = 0;
+#endif
+
+#ifdef __EMSCRIPTEN__
+// The size the canvas is shown at, in CSS pixels: in the page, the window's size once maximised.
+bool CanvasShownSize(int* w, int* h) {
+  double shown_w = 0, shown_h = 0;
+  if (emscripten_get_element_css_size("#canvas", &shown_w, &shown_h) != EMSCRIPTEN_RESULT_SUCCESS ||
+      shown_w < 1 || shown_h < 1)
+    return false;
+  *w = static_cast<int>(shown_w);
+  *h = static_cast<int>(shown_h);
+  return true;
+}
 #endif
 
 // The size the frame is laid out for: the window's drawing pixels, in the page its CSS pixels.
@@ -112,9 +128,16 @@ Status SdlWindow::Create(Assets& assets, bool maximized) {
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   const auto& w = assets.description.window;
+  int open_w = w.width, open_h = w.height;
+#ifdef __EMSCRIPTEN__
+  // In the page the window opens at the size start-up gives it (Maximize), the size the canvas
+  // is shown at: its pixels are sized once, as the page sized them for the context it made, and
+  // not again just before the first picture (each time a wait for the browser's GPU process).
+  CanvasShownSize(&open_w, &open_h);
+#endif
   window_ =
-      SDL_CreateWindow(w.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w.width,
-                       w.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | kPixelFlags);
+      SDL_CreateWindow(w.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, open_w,
+                       open_h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | kPixelFlags);
   if (!window_) {
     return Status::Error(std::string("cannot open a window: ") + SDL_GetError());
   }
@@ -150,7 +173,9 @@ Status SdlWindow::Create(Assets& assets, bool maximized) {
   SDL_ShowWindow(window_);
   SDL_StartTextInput();
   active_ = SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS;
-  PresentBlank();
+#ifndef __EMSCRIPTEN__
+  PresentBlank();  // (in the page, behind its waiting screen, the canvas is black already)
+#endif
   return {};
 }
 
@@ -194,7 +219,11 @@ Result<bool> SdlWindow::LoadStep() {
   SDL_Event e;
   bool exposed = false;
   while (SDL_PollEvent(&e)) Dispatch(nullptr, e, &exposed);
+#ifndef __EMSCRIPTEN__
+  // (The page's waiting screen covers the canvas until the first picture: a black frame there is
+  // work for the browser's GPU process that nobody sees.)
   PresentBlank();
+#endif
   return false;
 }
 
@@ -210,10 +239,8 @@ void SdlWindow::PaceFrame(Uint64 frame_start) {
 void SdlWindow::Maximize() {
 #ifdef __EMSCRIPTEN__
   // In the page the canvas fills the browser's window: its pixels take the size it is shown at.
-  double w = 0, h = 0;
-  if (emscripten_get_element_css_size("#canvas", &w, &h) == EMSCRIPTEN_RESULT_SUCCESS && w >= 1 &&
-      h >= 1)
-    SDL_SetWindowSize(window_, static_cast<int>(w), static_cast<int>(h));
+  int w = 0, h = 0;
+  if (CanvasShownSize(&w, &h)) SDL_SetWindowSize(window_, w, h);
   return;
 #endif
   if (!maximize_asked_) {

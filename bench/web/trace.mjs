@@ -84,8 +84,10 @@ for (let round = 0; round < 2; ++round) {
   const main = events.filter((e) => e.pid === pid && e.tid === tid && e.ph === 'X' && e.dur);
   const tasks = main.filter((e) => e.name === 'RunTask' || e.name === 'ThreadControllerImpl::RunTask');
   console.log(`CPU slowed ${slowdown}x; the main thread's tasks of 16 ms and more:`);
-  for (const task of tasks) {
-    if (task.dur < 16000) continue;
+  let shownUntil = 0;  // a task within one already shown (the scheduler's own wrapper) is not
+  for (const task of tasks.sort((a, b) => a.ts - b.ts || b.dur - a.dur)) {
+    if (task.dur < 16000 || task.ts < shownUntil) continue;
+    shownUntil = task.ts + task.dur;
     const inside = main.filter((e) => e !== task && e.ts >= task.ts &&
                                       e.ts + e.dur <= task.ts + task.dur && e.dur >= 4000 &&
                                       !/RunTask/.test(e.name));

@@ -178,6 +178,13 @@ int main(int argc, char** argv) {
   if (own_scratch)
     options->workers.scratch_root =
         (fs::temp_directory_path() / ("brumvik-board-" + std::to_string(getpid()))).string();
+  // Named in full: a verifier starts in its job's folder, and its fence is that folder's path,
+  // so a relative one would name somewhere else from there.
+  std::error_code error;
+  for (std::string* path : {&options->workers.scratch_root, &options->workers.verifier}) {
+    const fs::path full = fs::absolute(*path, error);
+    if (!error) *path = full.string();
+  }
 
   // The stop signals are taken by one thread of their own; every other thread, and so each
   // verifier until it unblocks them, has them blocked.

@@ -116,13 +116,15 @@ class Board {
     const std::streamoff from =
         fs::exists(Log()) ? static_cast<std::streamoff>(fs::file_size(Log())) : 0;
     std::vector<std::string> args = {BRUMVIK_BOARD, "--db",    db_,   "--listen", "127.0.0.1:0",
-                                     "--scratch",   (folder_ / "scratch").string(), "--burst",
+                                     "--scratch",   "scratch", "--burst",
                                      "1000"};
     args.insert(args.end(), options_.begin(), options_.end());
     pid_ = fork();
     if (pid_ == 0) {
       // A test that crashes takes its server with it.
       prctl(PR_SET_PDEATHSIG, SIGKILL);
+      // In the test's folder, with the scratch folder named from there, as tools/test names its.
+      if (chdir(folder_.c_str()) != 0) _exit(126);
       for (const std::string& e : environment_) putenv(const_cast<char*>(e.c_str()));
       std::vector<char*> argv;
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));

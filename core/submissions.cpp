@@ -50,6 +50,18 @@ std::string OneLine(std::string_view text) {
   return line;
 }
 
+// A submission's id as the server gives it: kept in its file and sent back in a path, so only
+// letters, digits, '-' and '_', and not too many of them. Anything else is an answer not
+// understood.
+bool IsId(std::string_view id) {
+  if (id.empty() || id.size() > 64) return false;
+  for (const char c : id)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+          c == '-' || c == '_'))
+      return false;
+  return true;
+}
+
 bool ReadNumber(std::string_view text, auto* out) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *out);
   return error == std::errc() && end == text.data() + text.size();
@@ -400,7 +412,7 @@ void Submissions::Answered(const platform::HttpAnswer& answer) {
                      .value_or("the server refused it (status " + std::to_string(status) + ")");
     } else {
       const std::optional<std::string> id = JsonField(answer.body, "id");
-      if (!id || id->empty()) return Failed(s, true);
+      if (!id || !IsId(*id)) return Failed(s, true);
       s.state = Submission::kPending;
       s.id = *id;
       s.failures = 0;

@@ -32,8 +32,8 @@ constexpr Uint32 kPointerRestMs = 2000;  // a still mouse hides its pointer in f
 // graphics are busy gives a page its next frame only a tenth of a second or more later: those
 // pictures decode in as few frames as their fetches allow.
 constexpr double kLoadingSliceSeconds = 0.05;
-constexpr double kPlayingSliceSeconds = 0.004;
 #ifdef __EMSCRIPTEN__
+constexpr double kPlayingSliceSeconds = 0.004;
 // A game that has drawn nothing after this many frames is waiting for pictures: they load on.
 constexpr int kUndrawnPassesAtMost = 30;
 // The game's start-up counts frames, not time: five that only count and the sixth that sets up

@@ -150,6 +150,10 @@ TEST_F(Queue, ServerTroubleIsTriedAgainARefusalIsFinal) {
       {429, R"({"error": "too many submissions from this address; try again later"})",
        Submission::kUnsent, ""},
       {202, "not json", Submission::kUnsent, ""},
+      // An id the queue could not keep in its file or send back in a path whole.
+      {202, R"({"id": "ab\u0000 ", "state": "pending"})", Submission::kUnsent, ""},
+      {202, R"({"id": "../board", "state": "pending"})", Submission::kUnsent, ""},
+      {202, R"({"id": "", "state": "pending"})", Submission::kUnsent, ""},
       {400, R"({"error": "the replay's checkpoint 2 disagrees: Game.Score"})", Submission::kRefused,
        "the replay's checkpoint 2 disagrees: Game.Score"},
       {413, R"({"error":"the body is larger than 1048576 bytes"})", Submission::kRefused,

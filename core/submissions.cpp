@@ -226,18 +226,14 @@ std::optional<Submission> ReadSubmission(std::string_view text) {
     if (field == "order") {
       has_order = ReadNumber(value, &s.order);
     } else if (field == "state") {
-      has_state = true;
-      if (value == "unsent") {
-        s.state = Submission::kUnsent;
-      } else if (value == "pending") {
-        s.state = Submission::kPending;
-      } else if (value == "accepted") {
-        s.state = Submission::kAccepted;
-      } else if (value == "refused") {
-        s.state = Submission::kRefused;
-      } else {
-        return std::nullopt;
+      for (const Submission::State state : {Submission::kUnsent, Submission::kPending,
+                                            Submission::kAccepted, Submission::kRefused}) {
+        if (value == StateName(state)) {
+          s.state = state;
+          has_state = true;
+        }
       }
+      if (!has_state) return std::nullopt;
     } else if (field == "score") {
       has_score = ReadNumber(value, &s.score) && s.score >= 0;
     } else if (field == "place") {

@@ -117,9 +117,15 @@ platform::Canvas& HeadlessGame::CanvasForViewer() {
 void HeadlessGame::Draw() { CanvasForViewer().Draw(*form_->GLScene1); }
 
 std::vector<uint8_t> HeadlessGame::Render() {
+  std::vector<uint8_t> out;
+  Render(out);
+  return out;
+}
+
+void HeadlessGame::Render(std::vector<uint8_t>& out) {
   platform::Canvas& canvas = CanvasForViewer();
   canvas.Draw(*form_->GLScene1);
-  return canvas.Pixels();
+  canvas.Pixels(out);
 }
 
 platform::Status HeadlessGame::Shot(const std::string& path) {

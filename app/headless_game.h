@@ -69,6 +69,8 @@ class HeadlessGame {
 
   // Draws the current scene at the viewer's size and hands the frame out as RGBA rows.
   std::vector<uint8_t> Render();
+  // The same into `out`, whose memory serves frame after frame.
+  void Render(std::vector<uint8_t>& out);
   // Draws it and keeps it, as the window does; Shot or Render hand a frame out.
   void Draw();
   platform::Status Shot(const std::string& path);

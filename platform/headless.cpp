@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/assets.h"
@@ -118,16 +119,24 @@ void Canvas::Draw(const Node& root) {
 }
 
 std::vector<uint8_t> Canvas::Pixels() const {
-  std::vector<uint8_t> out(static_cast<size_t>(width_) * height_ * 4);
-  if (!surface_) return out;
-  for (int y = 0; y < height_; ++y) {
-    std::memcpy(
-        out.data() + static_cast<size_t>(y) * width_ * 4,
-        static_cast<const uint8_t*>(surface_->pixels) + static_cast<size_t>(y) * surface_->pitch,
-        static_cast<size_t>(width_) * 4);
-  }
-  for (size_t i = 3; i < out.size(); i += 4) out[i] = 255;  // a screen has no transparency
+  std::vector<uint8_t> out;
+  Pixels(out);
   return out;
+}
+
+void Canvas::Pixels(std::vector<uint8_t>& out) const {
+  const size_t row = static_cast<size_t>(width_) * 4;
+  out.resize(row * height_);
+  if (!surface_) {
+    std::fill(out.begin(), out.end(), uint8_t{0});
+    return;
+  }
+  uint8_t* to = out.data();
+  for (int y = 0; y < height_; ++y)
+    std::memcpy(to + y * row,
+                static_cast<const uint8_t*>(surface_->pixels) + static_cast<size_t>(y) * surface_->pitch,
+                row);
+  for (size_t i = 3; i < out.size(); i += 4) to[i] = 255;  // a screen has no transparency
 }
 
 Status Canvas::SavePng(const std::string& path) const {

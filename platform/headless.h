@@ -102,6 +102,8 @@ class Canvas {
   void Draw(const Node& root);
   // The last drawn frame as RGBA rows.
   std::vector<uint8_t> Pixels() const;
+  // The same into `out`, whose memory serves frame after frame.
+  void Pixels(std::vector<uint8_t>& out) const;
   Status SavePng(const std::string& path) const;
 
  private:

@@ -55,15 +55,16 @@ class HeldBackWindow {
     SDL_RenderPresent(sdl_);
     return true;
   }
-  // The colours of the frame on show, as the headless game hands its frames out.
-  std::vector<uint8_t> Pixels() const {
-    std::vector<uint8_t> out(static_cast<size_t>(surface_->w) * surface_->h * 4);
+  // The colours of the frame on show, as the headless game hands its frames out, into `out`
+  // (one buffer for every frame: a fresh one each frame was most of the test's time).
+  void Pixels(std::vector<uint8_t>& out) const {
+    const size_t row = static_cast<size_t>(surface_->w) * 4;
+    out.resize(row * surface_->h);
+    uint8_t* to = out.data();
     for (int y = 0; y < surface_->h; ++y)
-      std::memcpy(out.data() + static_cast<size_t>(y) * surface_->w * 4,
-                  static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch,
-                  static_cast<size_t>(surface_->w) * 4);
-    for (size_t i = 3; i < out.size(); i += 4) out[i] = 255;
-    return out;
+      std::memcpy(to + y * row, static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch,
+                  row);
+    for (size_t i = 3; i < out.size(); i += 4) to[i] = 255;
   }
 
  private:
@@ -125,6 +126,7 @@ void NoScreenShowsAPictureMissing(Language language) {
   // The game with every picture in, first (the game's state is the process's own: one game at
   // a time): a digest of each frame.
   std::vector<size_t> whole_frames;
+  std::vector<uint8_t> pixels;
   {
     ScriptRun whole(
         [](const ScriptStart& s) {
@@ -132,7 +134,10 @@ void NoScreenShowsAPictureMissing(Language language) {
         },
         "", [](const std::string&) {});
     PlayEveryScreen(whole, language,
-                    [&] { whole_frames.push_back(Digest(whole.Game().Render())); });
+                    [&] {
+                      whole.Game().Render(pixels);
+                      whole_frames.push_back(Digest(pixels));
+                    });
   }
   ScriptRun held(
       [&](const ScriptStart& s) {
@@ -154,7 +159,8 @@ void NoScreenShowsAPictureMissing(Language language) {
       return;
     }
     ASSERT_LE(frame, whole_frames.size());
-    ASSERT_EQ(Digest(window.Pixels()), whole_frames[frame - 1])
+    window.Pixels(pixels);
+    ASSERT_EQ(Digest(pixels), whole_frames[frame - 1])
         << "frame " << frame << ", screen " << int{Game.GameMode};
   });
   EXPECT_EQ(frame, whole_frames.size());

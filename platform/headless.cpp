@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <cstring>
 
 #include "platform/assets.h"
@@ -124,19 +123,22 @@ std::vector<uint8_t> Canvas::Pixels() const {
   return out;
 }
 
-void Canvas::Pixels(std::vector<uint8_t>& out) const {
-  const size_t row = static_cast<size_t>(width_) * 4;
-  out.resize(row * height_);
-  if (!surface_) {
-    std::fill(out.begin(), out.end(), uint8_t{0});
-    return;
-  }
+void ScreenPixels(const SDL_Surface& surface, std::vector<uint8_t>& out) {
+  const size_t row = static_cast<size_t>(surface.w) * 4;
+  out.resize(row * surface.h);
   uint8_t* to = out.data();
-  for (int y = 0; y < height_; ++y)
+  for (int y = 0; y < surface.h; ++y)
     std::memcpy(to + y * row,
-                static_cast<const uint8_t*>(surface_->pixels) + static_cast<size_t>(y) * surface_->pitch,
+                static_cast<const uint8_t*>(surface.pixels) + static_cast<size_t>(y) * surface.pitch,
                 row);
   for (size_t i = 3; i < out.size(); i += 4) to[i] = 255;  // a screen has no transparency
+}
+
+void Canvas::Pixels(std::vector<uint8_t>& out) const {
+  if (surface_)
+    ScreenPixels(*surface_, out);
+  else
+    out.assign(static_cast<size_t>(width_) * height_ * 4, 0);
 }
 
 Status Canvas::SavePng(const std::string& path) const {

@@ -84,6 +84,10 @@ class HeadlessHost : public Host {
 // The character a key types on a US keyboard, or 0 (control keys, arrows, function keys).
 char16_t TypedCharacter(int virtual_key, bool shift);
 
+// A software renderer's frame as a screen shows it: RGBA rows, every pixel opaque, into `out`
+// (whose memory serves frame after frame). The surface is 32-bit RGBA.
+void ScreenPixels(const SDL_Surface& surface, std::vector<uint8_t>& out);
+
 // Draws a tree into memory with SDL's software renderer.
 class Canvas {
  public:

@@ -3,7 +3,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 #include <set>
 #include <string>
@@ -17,6 +16,7 @@
 #include "core/my_game.h"
 #include "core/settings.h"
 #include "platform/assets.h"
+#include "platform/headless.h"
 #include "platform/image.h"
 #include "platform/renderer.h"
 
@@ -57,15 +57,7 @@ class HeldBackWindow {
   }
   // The colours of the frame on show, as the headless game hands its frames out, into `out`
   // (one buffer for every frame: a fresh one each frame was most of the test's time).
-  void Pixels(std::vector<uint8_t>& out) const {
-    const size_t row = static_cast<size_t>(surface_->w) * 4;
-    out.resize(row * surface_->h);
-    uint8_t* to = out.data();
-    for (int y = 0; y < surface_->h; ++y)
-      std::memcpy(to + y * row, static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch,
-                  row);
-    for (size_t i = 3; i < out.size(); i += 4) to[i] = 255;
-  }
+  void Pixels(std::vector<uint8_t>& out) const { platform::ScreenPixels(*surface_, out); }
 
  private:
   SDL_Surface* surface_;

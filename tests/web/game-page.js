@@ -33,7 +33,8 @@ before(async () => {
   server = process.env.BRUMVIK_WEB_URL ? {url: process.env.BRUMVIK_WEB_URL, close() {}}
                                        : await serve(site, {'/replays/': replays});
   browser = await chromium.launch({
-    executablePath: process.env.BRUMVIK_CHROMIUM || '/usr/bin/chromium',
+    // Debian's chromium (or BRUMVIK_CHROMIUM), kept from raising its own priority (browser.sh).
+    executablePath: path.join(here, 'browser.sh'),
     // WebGL in software, as on a machine without a graphics card; the page composited in
     // software too, not through that WebGL again: a quarter less of the processors' time a page.
     args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-gpu-compositing'],
